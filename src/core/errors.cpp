@@ -1,0 +1,64 @@
+#include "core/errors.h"
+
+#include <map>
+
+#include "core/program_state.h"
+#include "core/settings_file.h"
+#include "link/serial_port.h"
+
+namespace rcv {
+
+std::string ErrorMessage(int number) {
+  static const std::map<int, std::string> kMessages = {
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {9, "Subscript out of range"},
+      {13, "Type mismatch"},
+      {14, "Out of string space"},
+      {24, "Device timeout"},
+      {25, "Device fault"},
+      {27, "Out of paper"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {54, "Bad file mode"},
+      {55, "File already open"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {69, "Communication-buffer overflow"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+  };
+  auto it = kMessages.find(number);
+  return it != kMessages.end() ? it->second : "Unprintable error";
+}
+
+bool RepeatsTransfer(const ProgramState& s, int number) {
+  return number == 57 && s.ErrorHandlerInForce;
+}
+
+int FatalError(ProgramState& s, int number) {
+  std::string words;
+  if (s.ErrorHandlerInForce) words = "Program error #" + NumberText(number) + "\n";
+  words += ErrorMessage(number) + "\n";
+  s.io.Write(words);
+  s.LastWords = words;
+  return 1;
+}
+
+void OrderlyExit(ProgramState& s) {
+  WriteSettings(s);
+  ClosePort(s);
+  s.io.ClearScreen();
+  s.io.ShowCursor(false);
+  throw ProgramEnd{0};
+}
+
+}  // namespace rcv

@@ -1,0 +1,32 @@
+#include "core/events.h"
+
+#include "core/errors.h"
+#include "core/program_state.h"
+#include "link/serial_port.h"
+
+namespace rcv {
+
+void ServiceEvents(ProgramState& s) {
+  if (s.io.QuitRequested()) throw QuitRequest{};
+  ReceiveHandler(s);
+}
+
+std::string ReadKeyNoWait(ProgramState& s) {
+  ServiceEvents(s);
+  return s.io.ReadKey();
+}
+
+void WaitUntil(ProgramState& s, double deadline) {
+  s.io.Wait(deadline);
+  ServiceEvents(s);
+}
+
+std::string ReadKeyWaiting(ProgramState& s) {
+  for (;;) {
+    std::string key = ReadKeyNoWait(s);
+    if (!key.empty()) return key;
+    WaitUntil(s, Platform::kNoDeadline);
+  }
+}
+
+}  // namespace rcv

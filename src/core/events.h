@@ -1,0 +1,27 @@
+// Where the program waits.  Every poll of the keyboard or the serial line
+// goes through these: they run the receive handler when serial bytes are
+// waiting, turn a quit request into QuitRequest, and sleep in the platform's
+// one wait instead of spinning.
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+struct ProgramState;
+
+// Runs the receive handler if serial input is waiting; throws QuitRequest
+// when a quit was requested.
+void ServiceEvents(ProgramState& s);
+
+// A key without waiting ("" when none), after servicing events.
+std::string ReadKeyNoWait(ProgramState& s);
+
+// Sleeps until a key or serial bytes arrive or the clock reaches
+// `deadline`, then services events.
+void WaitUntil(ProgramState& s, double deadline);
+
+// Waits for one key (servicing the receiver meanwhile) and returns it.
+std::string ReadKeyWaiting(ProgramState& s);
+
+}  // namespace rcv

@@ -1,0 +1,81 @@
+#include "core/main_loop.h"
+
+#include "config/configuration_screen.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/program_state.h"
+#include "radio/identification.h"
+#include "radio/tuning.h"
+
+namespace rcv {
+namespace {
+
+// Scan codes of the extended keys the main screen knows.
+constexpr char kUp = 72, kDown = 80, kRight = 77, kLeft = 75;
+
+std::string UpperCase(std::string key) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+}  // namespace
+
+void DispatchKey(ProgramState& s, const std::string& key) {
+  if (key.size() == 2) {
+    switch (key[1]) {
+      case kUp: FreqUp(s); break;
+      case kDown: FreqDown(s); break;
+      case kRight: IncrUp(s); break;
+      case kLeft: IncrDown(s); break;
+      default: break;  // PgUp, PgDn: memory channels are not built yet
+    }
+    return;
+  }
+  if (key.size() != 1) return;
+  switch (key[0]) {
+    case '1':
+    case '2':
+    case '3':
+    case '4': ModeSet(s, key); break;
+    case 'F': FreqSet(s); break;
+    case 'I': IncrSet(s); break;
+    case 'P': ConfigurationScreen(s); break;
+    case 27: OrderlyExit(s);
+    default: break;  // R W C ] [ S G E: not built yet; every other key does nothing
+  }
+}
+
+void MainLoopTurn(ProgramState& s) {
+  std::string key;
+  if (s.LookaheadKey.empty()) {
+    key = ReadKeyNoWait(s);
+    s.LookaheadKey = ReadKeyNoWait(s);
+  } else {
+    // Whatever piled up while the last operation ran is dropped, so that
+    // auto-repeat cannot build a backlog.
+    while (!ReadKeyNoWait(s).empty()) {
+    }
+    key = std::move(s.LookaheadKey);
+    s.LookaheadKey.clear();
+  }
+
+  const double now = s.io.Now();
+  if (now >= s.LastKeyTime + 1.0) {
+    IdentifyFrequency(s, s.Frequency);
+    s.LastKeyTime = now + 3600.0;
+  }
+
+  if (key.empty()) {
+    // Nothing to do until a key, the receiver, or the identification.
+    if (s.LookaheadKey.empty()) WaitUntil(s, s.LastKeyTime + 1.0);
+    return;
+  }
+  s.LastKeyTime = s.io.Now();
+  DispatchKey(s, UpperCase(key));
+}
+
+void MainLoop(ProgramState& s) {
+  for (;;) MainLoopTurn(s);
+}
+
+}  // namespace rcv

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+struct ProgramState;
+
+// One turn of the main loop; returns when the turn ends.
+void MainLoopTurn(ProgramState& s);
+// The main loop: never returns (Esc leaves through the orderly exit).
+[[noreturn]] void MainLoop(ProgramState& s);
+// Runs the operation of one key (already upper-cased).
+void DispatchKey(ProgramState& s, const std::string& key);
+
+}  // namespace rcv

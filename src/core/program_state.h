@@ -1,0 +1,95 @@
+// The one record of program-wide state.  Every operation of the program
+// reads and writes its fields directly; field names follow the program's
+// own vocabulary (Frequency, LowerLimit, ScanDelay, ...).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace rcv {
+
+inline constexpr char kCivPreamble[] = "\xFE\xFE";
+inline constexpr unsigned char kCivEnd = 0xFD;
+inline constexpr unsigned char kReceiverAddress = 0x08;
+inline constexpr unsigned char kControllerAddress = 0xE0;
+inline constexpr char kSettingsFileName[] = "RCVDESK.CFG";
+inline constexpr char kNoFrequency[] = "----.------";
+
+// One memory channel as this program last wrote it.  Fixed widths: Freq 11,
+// Mode 1, Description 80.  An entry is empty when Freq begins with a blank.
+struct ChannelRecord {
+  std::string Freq = std::string(11, ' ');
+  std::string Mode = " ";
+  std::string Description = std::string(80, ' ');
+};
+
+// One field of the screen: label and prompt end at their first "~".
+struct ScreenField {
+  std::string Label;
+  int Row = 0;  // 0: the field is not defined
+  int Column = 0;
+  std::string Prompt;
+};
+
+struct ProgramState {
+  explicit ProgramState(Platform& platform) : io(platform) {}
+
+  Platform& io;
+
+  // Settings and tuning state (saved in the settings file).
+  std::string ComPort = "1";
+  std::string BaudRate = "1200";
+  std::string LptNumber = "1";
+  std::string DatabaseName = "RCVDESK.DB";
+  std::string EditorName = "EDLIN";
+  std::string Frequency = "0145.010000";
+  std::string UpperLimit = "0148.000000";
+  std::string LowerLimit = "0144.000000";
+  std::string Increment = "0001.0";
+  std::string Channel = "01";
+  std::string Mode;  // empty until the receiver reports or a mode is set
+  std::int32_t ScanDelay = 1;
+  std::array<ChannelRecord, 100> ChannelTable{};
+
+  // Receiver link state.
+  bool PortOpen = false;
+  int ComPortNumber = 1;
+  std::string RxBuffer;
+  std::string FrameBuffer;
+  std::string LastSentBody = "XXX";
+  bool AckSeen = false;
+  bool AnswerSeen = false;
+
+  // Squelch detection.
+  bool SquelchOpen = false;
+  std::uint16_t SquelchDataPort = 0;
+  std::uint16_t SquelchStatusPort = 0;
+
+  // Screen and input.
+  bool EscapePressed = false;
+  std::array<ScreenField, 19> Fields{};  // numbered 1 to 18
+  std::array<std::string, 21> IncrementPresets{};  // numbered 1 to 20
+  int PresetCount = 0;
+
+  // Main loop.
+  std::string LookaheadKey;
+  double LastKeyTime = -1e9;  // far in the past: identification due at once
+
+  // Scan mode, kept from one visit to the next during a run.
+  std::string LastScanStop;
+
+  // Error handling: whether the program-wide handler is in force, and the
+  // two guards that keep the receive handler from interleaving with reply
+  // parsing.
+  bool ErrorHandlerInForce = false;
+  bool InReceiveHandler = false;
+  bool InProcessReceived = false;
+
+  // What a fatal error wrote, for the terminal to show once it is restored.
+  std::string LastWords;
+};
+
+}  // namespace rcv

@@ -1,0 +1,23 @@
+// The settings file RCVDESK.CFG: configuration, tuning state and the
+// program's copy of the memory channels, carried from one run to the next.
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+struct ProgramState;
+
+// Replaces the file with the current state, crash-safely (a temporary file
+// in the same directory, flushed, then renamed over it).  Throws
+// ProgramError on failure; the old file then stays whole.
+void WriteSettings(ProgramState& s);
+
+// Reads the file into the state.  A damaged or unreadable file is reported
+// on the screen, a key is awaited, and what was read so far is kept.
+void ReadSettings(ProgramState& s);
+
+// The number format of the file: one blank (or '-'), the digits, one blank.
+std::string NumberText(long value);
+
+}  // namespace rcv

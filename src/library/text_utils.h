@@ -1,0 +1,19 @@
+// Self-contained text and file routines, with no dependence on the rest of
+// the program.  Texts are byte strings; a "space" is byte 32 only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rcv {
+
+// The text followed by spaces up to `width`; never shortened.
+std::string PadRight(const std::string& text, int width);
+// No spaces at either end; inner runs of spaces become one.
+std::string CollapseSpaces(const std::string& text);
+// The n-th field (from 1) of `text` split at `separator`, or "".
+std::string ExtractField(const std::string& text, const std::string& separator, int n);
+// -1 when the file can be opened for reading, else 0.  Never creates it.
+std::int16_t FileExists(const std::string& name);
+
+}  // namespace rcv

@@ -1,0 +1,97 @@
+#include "link/serial_port.h"
+
+#include <string>
+
+#include "config/configuration_screen.h"
+#include "core/errors.h"
+#include "core/program_state.h"
+#include "link/reply_parsing.h"
+#include "radio/frequency_text.h"
+
+namespace rcv {
+
+bool SupportedBaudRate(long baud) {
+  switch (baud) {
+    case 75: case 110: case 150: case 300: case 600: case 1200:
+    case 1800: case 2400: case 4800: case 9600: case 19200:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The speed of a BaudRate text, or 0 when it is not a plain number.
+long BaudValue(const std::string& text) {
+  if (text.empty() || text.size() > 9) return 0;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool TryOpen(ProgramState& s) {
+  const long baud = BaudValue(s.BaudRate);
+  if (s.ComPort != "1" && s.ComPort != "2") return false;
+  if (!SupportedBaudRate(baud)) return false;
+  return s.io.OpenSerial(s.ComPort[0] - '0', baud);
+}
+
+}  // namespace
+
+void OpenPort(ProgramState& s) {
+  for (;;) {
+    if (s.PortOpen) {
+      s.ErrorHandlerInForce = false;
+      s.io.CloseSerial();
+      s.PortOpen = false;
+    }
+    if (TryOpen(s)) break;
+    ConfigurationScreen(s);
+  }
+  s.PortOpen = true;
+  s.ComPortNumber = s.ComPort[0] - '0';
+  s.ErrorHandlerInForce = true;
+}
+
+void ClosePort(ProgramState& s) {
+  if (!s.PortOpen) return;
+  s.io.CloseSerial();
+  s.PortOpen = false;
+}
+
+void ReceiveHandler(ProgramState& s) {
+  if (!s.PortOpen || s.InReceiveHandler || s.InProcessReceived) return;
+  s.InReceiveHandler = true;
+  try {
+    for (;;) {
+      try {
+        s.io.ReadSerial(s.RxBuffer);
+        break;
+      } catch (const ProgramError& e) {
+        if (!RepeatsTransfer(s, e.number)) throw;
+      }
+    }
+    ProcessReceived(s);
+  } catch (...) {
+    s.InReceiveHandler = false;
+    throw;
+  }
+  s.InReceiveHandler = false;
+}
+
+void WritePort(ProgramState& s, std::string_view bytes) {
+  for (;;) {
+    try {
+      s.io.WriteSerial(bytes);
+      return;
+    } catch (const ProgramError& e) {
+      if (!RepeatsTransfer(s, e.number)) throw;
+    }
+  }
+}
+
+}  // namespace rcv

@@ -1,0 +1,16 @@
+// Code page 437 to Unicode, for showing the program's bytes on a UTF-8
+// terminal.
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+// The Unicode code point of a code-page-437 byte (the glyph the PC shows).
+char32_t Cp437ToUnicode(unsigned char byte);
+// The UTF-8 text of a code-page-437 byte.
+std::string Cp437ToUtf8(unsigned char byte);
+// UTF-8 of a whole code-page-437 text.
+std::string Cp437TextToUtf8(const std::string& text);
+
+}  // namespace rcv

@@ -1,0 +1,74 @@
+// The narrow set of machine services the program is written against: an
+// 80 x 25 text screen, the keyboard, a monotonic seconds clock, one serial
+// port, the printer-port registers, and the command interpreter.  Everything
+// that touches the operating system lives behind this interface; tests use
+// the virtual implementation, the program the Linux one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rcv {
+
+// A failure of a platform service, carrying the program's error number
+// (53 file not found, 57 device I/O error, 61 disk full, ...).
+struct ProgramError {
+  int number;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Screen: rows 1..25, columns 1..80, bytes in code page 437. ---
+  virtual void ClearScreen() = 0;
+  virtual void MoveCursor(int row, int column) = 0;
+  virtual int CursorRow() const = 0;
+  virtual int CursorColumn() const = 0;
+  // Writes bytes at the cursor and moves it on, from column 80 to column 1
+  // of the next row.  Writing the last cell of row 25 never scrolls; "\n"
+  // moves to column 1 of the next row and scrolls only from row 25; "\r"
+  // is ignored.
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void ShowCursor(bool visible) = 0;
+
+  // --- Keyboard. ---
+  // One key without waiting: "" when none is waiting, one character, or a
+  // zero byte followed by the PC scan code for an extended key.
+  virtual std::string ReadKey() = 0;
+
+  // --- Clock: monotonic seconds. ---
+  virtual double Now() const = 0;
+
+  // Sleeps until a key is waiting, serial bytes are waiting, a quit has
+  // been requested, or the clock reaches `deadline` (whichever is first).
+  // Returns at once when one of them already holds.  Pass kNoDeadline to
+  // wait for an event only.
+  static constexpr double kNoDeadline = 1e300;
+  virtual void Wait(double deadline) = 0;
+
+  // Ctrl-C typed, or SIGTERM / SIGHUP received: the program should leave
+  // through its orderly exit at the next opportunity.
+  virtual bool QuitRequested() const = 0;
+
+  // --- Serial port (one open at a time). ---
+  // Opens COM`port` raw 8N1 at `baud`; false when it cannot be opened.
+  virtual bool OpenSerial(int port, long baud) = 0;
+  virtual void CloseSerial() = 0;
+  // Appends every received byte waiting to `out`; returns how many.
+  virtual std::size_t ReadSerial(std::string& out) = 0;
+  virtual void WriteSerial(std::string_view bytes) = 0;
+
+  // --- Printer ports. ---
+  // The BIOS table word for printer port n (1..3): its base address, or 0.
+  virtual std::uint16_t PrinterPortBase(int n) = 0;
+  virtual void PortOut(std::uint16_t address, std::uint8_t value) = 0;
+  virtual std::uint8_t PortIn(std::uint16_t address) = 0;
+
+  // --- Command interpreter: runs the line with the terminal handed over
+  // and waits for it to end; returns its exit status. ---
+  virtual int RunCommand(const std::string& line) = 0;
+};
+
+}  // namespace rcv

@@ -1,0 +1,127 @@
+#include "platform/virtual_platform.h"
+
+#include <algorithm>
+
+namespace rcv {
+
+void VirtualPlatform::KeyAt(double at, std::string key) {
+  // Keys stay in time order; equal times keep the order they were given.
+  auto pos = std::upper_bound(keys_.begin(), keys_.end(), at,
+                              [](double t, const ScriptedKey& k) { return t < k.at; });
+  keys_.insert(pos, ScriptedKey{at, std::move(key)});
+}
+
+void VirtualPlatform::Type(std::string_view text) {
+  for (char c : text) Key(std::string(1, c));
+}
+
+void VirtualPlatform::Extended(int scan_code) {
+  Key(std::string{'\0', static_cast<char>(scan_code)});
+}
+
+// Ctrl-C never reaches the program as a key: like the terminal layer, the
+// keyboard turns it into a request to leave.
+void VirtualPlatform::TakeDueControlC() const {
+  while (!keys_.empty() && keys_.front().at <= now && keys_.front().key == "\x03") {
+    keys_.pop_front();
+    quit_ = true;
+  }
+}
+
+bool VirtualPlatform::KeyDue() const {
+  TakeDueControlC();
+  return !keys_.empty() && keys_.front().at <= now;
+}
+
+bool VirtualPlatform::QuitRequested() const {
+  TakeDueControlC();
+  return quit_;
+}
+
+std::string VirtualPlatform::ReadKey() {
+  if (!KeyDue()) return {};
+  std::string key = std::move(keys_.front().key);
+  keys_.pop_front();
+  return key;
+}
+
+void VirtualPlatform::PullSerial() {
+  if (peer && serial_open) rx_ += peer->Transmit(now);
+}
+
+void VirtualPlatform::Wait(double deadline) {
+  ++wait_calls;
+  PullSerial();
+  if (QuitRequested() || KeyDue() || !rx_.empty() || deadline <= now) return;
+  double next = deadline;
+  if (!keys_.empty()) next = std::min(next, keys_.front().at);
+  if (peer && serial_open) next = std::min(next, peer->NextDue());
+  if (next >= kNoDeadline) throw VirtualIdle{};
+  if (next > stop_time) {
+    now = stop_time;
+    throw VirtualStop{};
+  }
+  if (next > now) now = next;
+  PullSerial();
+}
+
+bool VirtualPlatform::OpenSerial(int port, long baud) {
+  if (serial_open || !serial_ports.count(port)) return false;
+  serial_open = true;
+  serial_port = port;
+  serial_baud = baud;
+  ++serial_opens;
+  return true;
+}
+
+void VirtualPlatform::CloseSerial() { serial_open = false; }
+
+std::size_t VirtualPlatform::ReadSerial(std::string& out) {
+  if (serial_read_error) {
+    const int e = serial_read_error;
+    serial_read_error = 0;
+    throw ProgramError{e};
+  }
+  PullSerial();
+  const std::size_t n = rx_.size();
+  out += rx_;
+  rx_.clear();
+  return n;
+}
+
+void VirtualPlatform::WriteSerial(std::string_view bytes) {
+  if (serial_write_error) {
+    const int e = serial_write_error;
+    serial_write_error = 0;
+    throw ProgramError{e};
+  }
+  serial_written.append(bytes);
+  if (peer && serial_open) peer->Receive(bytes, now);
+}
+
+std::uint16_t VirtualPlatform::PrinterPortBase(int n) {
+  return n >= 1 && n <= 3 ? printer_bases[n - 1] : 0;
+}
+
+void VirtualPlatform::PortOut(std::uint16_t address, std::uint8_t value) {
+  port_writes.emplace_back(address, value);
+  for (int i = 0; i < 3; ++i) {
+    if (printer_bases[i] && printer_bases[i] == address) data_registers_[i] = value;
+  }
+}
+
+std::uint8_t VirtualPlatform::PortIn(std::uint16_t address) {
+  for (int i = 0; i < 3; ++i) {
+    if (printer_bases[i] && printer_bases[i] + 1 == address) {
+      return printer_status ? printer_status(address, data_registers_[i]) : 0x7F;
+    }
+  }
+  return 0xFF;
+}
+
+int VirtualPlatform::RunCommand(const std::string& line) {
+  commands.push_back(line);
+  return command_status;
+}
+
+}  // namespace rcv

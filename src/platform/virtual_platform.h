@@ -1,0 +1,115 @@
+// The platform for tests: an 80 x 25 cell grid, scripted keys, a clock that
+// moves only while the program waits, and an in-memory serial line whose far
+// end is a SerialPeer (the receiver simulator or a test's own fake).
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cell_grid.h"
+#include "platform/platform.h"
+
+namespace rcv {
+
+// The far end of the virtual serial line.
+class SerialPeer {
+ public:
+  virtual ~SerialPeer() = default;
+  // Bytes the program wrote, at virtual time `now`.
+  virtual void Receive(std::string_view bytes, double now) = 0;
+  // Bytes due for the program by `now`, taken out of the peer.
+  virtual std::string Transmit(double now) = 0;
+  // When the next byte becomes due, or Platform::kNoDeadline.
+  virtual double NextDue() const = 0;
+};
+
+// Thrown by Wait when the program would sleep with nothing left to wake it:
+// no deadline, no scripted key, nothing due on the serial line.
+struct VirtualIdle {};
+// Thrown by Wait when the clock would pass `stop_time`.
+struct VirtualStop {};
+
+class VirtualPlatform : public Platform {
+ public:
+  // Screen.
+  void ClearScreen() override { screen.Clear(); }
+  void MoveCursor(int row, int column) override { screen.MoveCursor(row, column); }
+  int CursorRow() const override { return screen.CursorRow(); }
+  int CursorColumn() const override { return screen.CursorColumn(); }
+  void Write(std::string_view bytes) override { screen.Write(bytes); }
+  void ShowCursor(bool visible) override { screen.ShowCursor(visible); }
+
+  std::string ReadKey() override;
+  double Now() const override { return now; }
+  void Wait(double deadline) override;
+  bool QuitRequested() const override;
+
+  bool OpenSerial(int port, long baud) override;
+  void CloseSerial() override;
+  std::size_t ReadSerial(std::string& out) override;
+  void WriteSerial(std::string_view bytes) override;
+
+  std::uint16_t PrinterPortBase(int n) override;
+  void PortOut(std::uint16_t address, std::uint8_t value) override;
+  std::uint8_t PortIn(std::uint16_t address) override;
+
+  int RunCommand(const std::string& line) override;
+
+  // --- Scripting, for tests. ---
+  // A key (one character, or a zero byte and a scan code) that becomes
+  // available at virtual time `at` (now, when omitted).
+  void KeyAt(double at, std::string key);
+  void Key(std::string key) { KeyAt(now, std::move(key)); }
+  // Each character of `text` as a key of its own, available now.
+  void Type(std::string_view text);
+  // An extended key: zero byte and scan code, available now.
+  void Extended(int scan_code);
+  void RequestQuit() { quit_ = true; }
+  std::size_t KeysWaiting() const { return keys_.size(); }
+
+  CellGrid screen;
+  double now = 0.0;
+  double stop_time = kNoDeadline;
+  std::size_t wait_calls = 0;
+
+  // Serial line.
+  SerialPeer* peer = nullptr;
+  std::set<int> serial_ports{1, 2};  // the ports that exist
+  bool serial_open = false;
+  int serial_port = 0;
+  long serial_baud = 0;
+  int serial_opens = 0;
+  std::string serial_written;  // everything the program wrote, in order
+  int serial_write_error = 0;  // thrown (once) by the next write when set
+  int serial_read_error = 0;   // thrown (once) by the next read when set
+
+  // Printer ports: BIOS table words, the data registers written, and the
+  // status a port shows for the value on its data register.
+  std::array<std::uint16_t, 3> printer_bases{0x378, 0, 0};
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
+  std::function<std::uint8_t(std::uint16_t status_address, std::uint8_t data)> printer_status;
+
+  // Command lines run, and the status each returns.
+  std::vector<std::string> commands;
+  int command_status = 0;
+
+ private:
+  struct ScriptedKey {
+    double at;
+    std::string key;
+  };
+  void PullSerial();
+  void TakeDueControlC() const;
+  bool KeyDue() const;
+
+  mutable std::deque<ScriptedKey> keys_;
+  mutable bool quit_ = false;
+  std::string rx_;
+  std::array<std::uint8_t, 3> data_registers_{};
+};
+
+}  // namespace rcv

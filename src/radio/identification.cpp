@@ -1,0 +1,23 @@
+#include "radio/identification.h"
+
+#include "core/program_state.h"
+#include "library/text_utils.h"
+#include "radio/frequency_text.h"
+#include "radio/tuning.h"
+#include "screen/field_editing.h"
+
+namespace rcv {
+
+void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
+  for (int n = 1; n <= 99; ++n) {
+    if (s.ChannelTable[n].Freq == frequency) {
+      ShowDescription(s, n);
+      s.Channel = ChannelText(n);
+      ShowValue(s, s.Channel, 6);
+      return;
+    }
+  }
+  ShowValue(s, PadRight("Unidentified frequency", 66), 7);
+}
+
+}  // namespace rcv

@@ -1,0 +1,33 @@
+// The tuning operations behind the keys, and the refresh operations that
+// write one tuning value into its screen field.
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+struct ProgramState;
+
+void SendFrequency(ProgramState& s, const std::string& text);
+void FreqRead(ProgramState& s);
+void ModeRead(ProgramState& s);
+void FreqSet(ProgramState& s);
+void FreqUp(ProgramState& s);
+void FreqDown(ProgramState& s);
+void IncrSet(ProgramState& s);
+void IncrUp(ProgramState& s);
+void IncrDown(ProgramState& s);
+void ModeSet(ProgramState& s, const std::string& code);
+void UpperLimitSet(ProgramState& s);
+void LowerLimitSet(ProgramState& s);
+
+void RefreshFrequency(ProgramState& s);
+void RefreshMode(ProgramState& s);
+void RefreshLowerLimit(ProgramState& s);
+void RefreshUpperLimit(ProgramState& s);
+void RefreshIncrement(ProgramState& s);
+void RefreshChannel(ProgramState& s);
+void ShowDescription(ProgramState& s, int channel);
+void RefreshSquelch(ProgramState& s);
+
+}  // namespace rcv

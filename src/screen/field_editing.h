@@ -1,0 +1,23 @@
+// Field display and the two line editors.
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+struct ProgramState;
+
+// The 77-character title line.
+extern const char kBanner[];
+
+void DrawField(ProgramState& s, int n);
+void ShowValue(ProgramState& s, const std::string& text, int n);
+void EditNumberField(ProgramState& s, std::string& value, int n);
+void EditTextField(ProgramState& s, std::string& value, int n);
+void EditNumber(ProgramState& s, std::string& value);
+void EditText(ProgramState& s, std::string& value, int max_length);
+std::string CenterText(const std::string& text, int width);
+void ShowBanner(ProgramState& s);
+void ClearWorkArea(ProgramState& s);
+
+}  // namespace rcv
