@@ -21,6 +21,11 @@ void WaitUntil(ProgramState& s, double deadline) {
   ServiceEvents(s);
 }
 
+void WaitForReceiver(ProgramState& s, double deadline) {
+  s.io.WaitSerial(deadline);
+  ServiceEvents(s);
+}
+
 std::string ReadKeyWaiting(ProgramState& s) {
   for (;;) {
     std::string key = ReadKeyNoWait(s);

@@ -21,6 +21,10 @@ std::string ReadKeyNoWait(ProgramState& s);
 // `deadline`, then services events.
 void WaitUntil(ProgramState& s, double deadline);
 
+// Sleeps until serial bytes arrive or the clock reaches `deadline`, then
+// services events.  Keys typed meanwhile stay waiting.
+void WaitForReceiver(ProgramState& s, double deadline);
+
 // Waits for one key (servicing the receiver meanwhile) and returns it.
 std::string ReadKeyWaiting(ProgramState& s);
 

@@ -45,7 +45,7 @@ void DispatchKey(ProgramState& s, const std::string& key) {
   }
 }
 
-void MainLoopTurn(ProgramState& s) {
+bool MainLoopTurn(ProgramState& s) {
   std::string key;
   if (s.LookaheadKey.empty()) {
     key = ReadKeyNoWait(s);
@@ -65,17 +65,20 @@ void MainLoopTurn(ProgramState& s) {
     s.LastKeyTime = now + 3600.0;
   }
 
-  if (key.empty()) {
-    // Nothing to do until a key, the receiver, or the identification.
-    if (s.LookaheadKey.empty()) WaitUntil(s, s.LastKeyTime + 1.0);
-    return;
-  }
+  if (key.empty()) return s.LookaheadKey.empty();
   s.LastKeyTime = s.io.Now();
   DispatchKey(s, UpperCase(key));
+  return false;
 }
 
+void MainLoopPause(ProgramState& s) { WaitUntil(s, s.LastKeyTime + 1.0); }
+
 void MainLoop(ProgramState& s) {
-  for (;;) MainLoopTurn(s);
+  for (;;) {
+    // The loop has nothing to poll for between events: it sleeps until a
+    // key, the receiver, or the identification timer wakes it.
+    if (MainLoopTurn(s)) MainLoopPause(s);
+  }
 }
 
 }  // namespace rcv

@@ -1,14 +1,310 @@
 #include "core/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
 #include "core/program_state.h"
+#include "link/reply_parsing.h"
+#include "screen/key_prompts.h"
 
 namespace rcv {
 
-// Placeholder bodies, to be written.
-std::string NumberText(long value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr std::size_t kFreqWidth = 11;
+constexpr std::size_t kDescriptionWidth = 80;
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 99;
+
+// `text` cut or filled with blanks to exactly `width` bytes.
+std::string FixedWidth(const std::string& text, std::size_t width) {
+  std::string fixed = text.substr(0, width);
+  fixed.resize(width, ' ');
+  return fixed;
 }
-void WriteSettings(ProgramState&) {}
-void ReadSettings(ProgramState&) {}
+
+bool IsEmptyChannel(const ChannelRecord& record) {
+  return record.Freq.empty() || record.Freq[0] == ' ';
+}
+
+// ---------------------------------------------------------------- writing
+
+std::string SettingsText(const ProgramState& s) {
+  std::string text;
+  auto line = [&text](const std::string& value) { text += value + kLineEnd; };
+  line(s.ComPort);
+  line(s.BaudRate);
+  line(s.LptNumber);
+  line(s.DatabaseName);
+  line(s.EditorName);
+  line(s.Frequency);
+  line(s.UpperLimit);
+  line(s.LowerLimit);
+  line(s.Increment);
+  line(s.Channel);
+  line(s.Mode);
+  line(NumberText(s.ScanDelay));
+  for (int n = kFirstChannel; n <= kLastChannel; ++n) {
+    const ChannelRecord& record = s.ChannelTable[n];
+    if (IsEmptyChannel(record)) continue;
+    line(NumberText(n) + FixedWidth(record.Freq, kFreqWidth));
+    line(FixedWidth(record.Mode, 1));
+    line(FixedWidth(record.Description, kDescriptionWidth));
+  }
+  return text;
+}
+
+// The program's error number for a failed file operation.  EIO is reported
+// as a media error, not as 57: that number means a serial line error, which
+// the error handler answers by repeating a transfer.
+int FileErrorNumber(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 61;  // Disk full
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return 70;  // Permission denied
+    case ENOENT:
+    case ENOTDIR: return 76;       // Path not found
+    case ENAMETOOLONG: return 64;  // Bad file name
+    case EMFILE:
+    case ENFILE: return 67;  // Too many files
+    case ENOMEM: return 7;   // Out of memory
+    case EIO: return 72;     // Disk-media error
+    default: return 75;      // Path/File access error (EISDIR, EBUSY, ...)
+  }
+}
+
+[[noreturn]] void ThrowFileError(int error) { throw ProgramError{FileErrorNumber(error)}; }
+
+// A new file next to the settings file, not yet used by anyone.
+int CreateTemporary(std::string& name) {
+  const std::string stem = std::string(kSettingsFileName) + "." + std::to_string(::getpid());
+  for (int attempt = 0;; ++attempt) {
+    name = stem + "-" + std::to_string(attempt) + ".tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt == 99) return fd;
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Makes the rename itself survive a power cut.  The new file is complete and
+// in place already, so a directory that cannot be synced is no failure.
+void SyncCurrentDirectory() {
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// ---------------------------------------------------------------- reading
+
+// Thrown inside ReadSettings when the file is no good.
+struct BadFile {};
+
+// The lines of the file.  A file whose first line ends in CR LF is split at
+// CR LF only, so a lone LF inside a text survives; otherwise LF ends a line
+// and one CR before it is dropped.
+class LineReader {
+ public:
+  explicit LineReader(std::string bytes) : bytes_(std::move(bytes)) {
+    const std::size_t lf = bytes_.find('\n');
+    crlf_ = lf != std::string::npos && lf > 0 && bytes_[lf - 1] == '\r';
+  }
+
+  bool AtEnd() const { return at_ >= bytes_.size(); }
+
+  // The next line without its line end; a file ending too soon is no good.
+  std::string Next() {
+    if (AtEnd()) throw BadFile{};
+    std::size_t end = bytes_.find(crlf_ ? "\r\n" : "\n", at_);
+    std::size_t next = end == std::string::npos ? bytes_.size() : end + (crlf_ ? 2 : 1);
+    if (end == std::string::npos) end = bytes_.size();
+    if (!crlf_ && end > at_ && bytes_[end - 1] == '\r') --end;
+    std::string line = bytes_.substr(at_, end - at_);
+    at_ = next;
+    return line;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  bool crlf_ = false;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trimmed(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// The decimal integer at the start of `text` after blanks, and where it
+// ends.  Nothing when there are no digits or the value lies outside
+// [low, high]: the file is then no good.
+struct LeadingNumber {
+  std::int64_t value;
+  std::size_t end;
+};
+std::optional<LeadingNumber> ReadLeadingNumber(const std::string& text, std::int64_t low,
+                                               std::int64_t high) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  const std::size_t digits = at;
+  const std::int64_t limit = negative ? -low : high;
+  std::int64_t magnitude = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    magnitude = magnitude * 10 + (text[at] - '0');
+    if (magnitude > limit) return std::nullopt;  // long digit runs never overflow
+  }
+  if (at == digits) return std::nullopt;
+  return LeadingNumber{negative ? -magnitude : magnitude, at};
+}
+
+void ReadHeader(ProgramState& s, LineReader& file) {
+  s.ComPort = file.Next();
+  s.BaudRate = file.Next();
+  s.LptNumber = file.Next();
+  s.DatabaseName = file.Next();
+  s.EditorName = file.Next();
+  file.Next();  // the frequency: the receiver reports its own
+  s.UpperLimit = Trimmed(file.Next());
+  s.LowerLimit = Trimmed(file.Next());
+  s.Increment = Trimmed(file.Next());
+  s.Channel = Trimmed(file.Next());
+  file.Next();  // the mode: the receiver reports its own
+  const auto delay = ReadLeadingNumber(file.Next(), std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max());
+  if (!delay) throw BadFile{};
+  s.ScanDelay = static_cast<std::int32_t>(delay->value);
+}
+
+void ReadChannels(ProgramState& s, LineReader& file) {
+  for (int n = kFirstChannel; n <= kLastChannel; ++n) {
+    s.ChannelTable[n].Freq = std::string(kFreqWidth, ' ');
+  }
+  while (!file.AtEnd()) {
+    const std::string first = file.Next();
+    if (Trimmed(first).empty()) continue;  // a hand-edited gap between records
+    const auto number = ReadLeadingNumber(first, std::numeric_limits<std::int16_t>::min(),
+                                          std::numeric_limits<std::int16_t>::max());
+    if (!number) throw BadFile{};
+    if (number->value == 0) return;  // an end mark: the rest is ignored
+    ChannelRecord record;
+    std::size_t freq = number->end;
+    while (freq < first.size() && IsBlank(first[freq])) ++freq;
+    record.Freq = FixedWidth(first.substr(freq), kFreqWidth);
+    const std::string mode = file.Next();
+    record.Mode = mode.empty() ? " " : mode.substr(0, 1);
+    record.Description = FixedWidth(file.Next(), kDescriptionWidth);
+    // A number outside the table is skipped with its record: storing it
+    // would reach past the channels.
+    if (number->value < kFirstChannel || number->value > kLastChannel) continue;
+    s.ChannelTable[number->value] = record;  // a later duplicate wins
+  }
+}
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void ReportBadFile(ProgramState& s) {
+  s.io.Write(std::string("File named '") + kSettingsFileName +
+             "' is no good.  You may wish to delete it so\n"
+             "that it can be recreated properly.\n"
+             "Press any key to continue...");
+  WaitForKey(s);
+  s.io.Write("\n");
+}
+
+}  // namespace
+
+std::string NumberText(long value) {
+  // The magnitude in unsigned arithmetic, so that the most negative value
+  // has one too.
+  const unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+}
+
+void WriteSettings(ProgramState& s) {
+  // Reports still waiting from the receiver reach Frequency and Mode first.
+  ProcessReceived(s);
+  const std::string text = SettingsText(s);
+
+  // The old file is replaced only by a complete new one: written to a
+  // temporary file beside it, flushed to the disk, then renamed over it.
+  std::string temporary;
+  const int fd = CreateTemporary(temporary);
+  if (fd < 0) ThrowFileError(errno);
+  struct stat old {};
+  if (::stat(kSettingsFileName, &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the user gave it
+  }
+  int error = 0;
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), kSettingsFileName) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    ThrowFileError(error);
+  }
+  SyncCurrentDirectory();
+}
+
+void ReadSettings(ProgramState& s) {
+  const std::optional<std::string> bytes = ReadWholeFile(kSettingsFileName);
+  try {
+    if (!bytes) throw BadFile{};
+    LineReader file(*bytes);
+    ReadHeader(s, file);
+    ReadChannels(s, file);
+  } catch (const BadFile&) {
+    // What was read before the failure is kept.
+    ReportBadFile(s);
+  }
+}
 
 }  // namespace rcv

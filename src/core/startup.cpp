@@ -27,10 +27,10 @@ void Startup(ProgramState& s) {
   MainLoop(s);
 }
 
-int RunProgram(ProgramState& s) {
+int RunWithExits(ProgramState& s, void (*body)(ProgramState&)) {
   try {
     try {
-      Startup(s);
+      body(s);
     } catch (const QuitRequest&) {
       OrderlyExit(s);
     }
@@ -39,6 +39,9 @@ int RunProgram(ProgramState& s) {
   } catch (const ProgramError& error) {
     return FatalError(s, error.number);
   }
+  return 0;  // the bodies never return
 }
+
+int RunProgram(ProgramState& s) { return RunWithExits(s, Startup); }
 
 }  // namespace rcv

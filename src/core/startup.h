@@ -11,4 +11,9 @@ struct ProgramState;
 // exit, or a fatal error.  Quit requests lead to the orderly exit.
 int RunProgram(ProgramState& s);
 
+// Runs `body` with the program's ways out in place: a quit request leads to
+// the orderly exit, a failure to the fatal error report.  Returns the exit
+// status.  (Tests use it to carry on with a program they paused.)
+int RunWithExits(ProgramState& s, void (*body)(ProgramState&));
+
 }  // namespace rcv

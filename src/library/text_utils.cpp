@@ -1,13 +1,59 @@
 #include "library/text_utils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rcv {
 
-// Placeholder bodies, to be written.
 std::string PadRight(const std::string& text, int width) {
-  return static_cast<int>(text.size()) < width ? text + std::string(width - text.size(), ' ') : text;
+  const auto length = static_cast<long>(text.size());
+  if (width <= length) return text;  // never shortened
+  return text + std::string(static_cast<std::size_t>(width - length), ' ');
 }
-std::string CollapseSpaces(const std::string& text) { return text; }
-std::string ExtractField(const std::string&, const std::string&, int) { return {}; }
-std::int16_t FileExists(const std::string&) { return 0; }
+
+std::string CollapseSpaces(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  std::string result;
+  int run = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    if (text[i] == ' ') {
+      if (++run == 1) result += ' ';
+    } else {
+      run = 0;
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::string ExtractField(const std::string& text, const std::string& separator, int n) {
+  // No caller splits at an empty separator; there is no field to give.
+  if (separator.empty() || n < 1) return {};
+  // The appended separator ends the last field like the others.
+  const std::string work = text + separator;
+  std::size_t start = 0;
+  std::size_t found = std::string::npos;
+  for (int count = 1;; ++count) {
+    found = work.find(separator, start);
+    if (found == std::string::npos) return {};
+    if (count == n) break;
+    // The next field starts one byte after the separator's first byte.
+    start = found + 1;
+  }
+  return work.substr(start, found - start);
+}
+
+std::int16_t FileExists(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  // A directory opens here but cannot be read as a file.
+  struct stat info {};
+  const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  ::close(fd);
+  return readable ? -1 : 0;
+}
 
 }  // namespace rcv

@@ -48,6 +48,11 @@ class Platform {
   static constexpr double kNoDeadline = 1e300;
   virtual void Wait(double deadline) = 0;
 
+  // The same, except that keys do not end it: they stay waiting for a later
+  // read.  For the waits on the receiver, which must not spin while the
+  // user types ahead.
+  virtual void WaitSerial(double deadline) { Wait(deadline); }
+
   // Ctrl-C typed, or SIGTERM / SIGHUP received: the program should leave
   // through its orderly exit at the next opportunity.
   virtual bool QuitRequested() const = 0;

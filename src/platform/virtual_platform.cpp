@@ -22,9 +22,13 @@ void VirtualPlatform::Extended(int scan_code) {
 // Ctrl-C never reaches the program as a key: like the terminal layer, the
 // keyboard turns it into a request to leave.
 void VirtualPlatform::TakeDueControlC() const {
-  while (!keys_.empty() && keys_.front().at <= now && keys_.front().key == "\x03") {
-    keys_.pop_front();
-    quit_ = true;
+  for (auto it = keys_.begin(); it != keys_.end() && it->at <= now;) {
+    if (it->key == "\x03") {
+      it = keys_.erase(it);
+      quit_ = true;
+    } else {
+      ++it;
+    }
   }
 }
 
@@ -49,20 +53,31 @@ void VirtualPlatform::PullSerial() {
   if (peer && serial_open) rx_ += peer->Transmit(now);
 }
 
-void VirtualPlatform::Wait(double deadline) {
+void VirtualPlatform::Wait(double deadline) { WaitFor(deadline, true); }
+
+void VirtualPlatform::WaitSerial(double deadline) { WaitFor(deadline, false); }
+
+void VirtualPlatform::WaitFor(double deadline, bool keys) {
   ++wait_calls;
-  PullSerial();
-  if (QuitRequested() || KeyDue() || !rx_.empty() || deadline <= now) return;
-  double next = deadline;
-  if (!keys_.empty()) next = std::min(next, keys_.front().at);
-  if (peer && serial_open) next = std::min(next, peer->NextDue());
-  if (next >= kNoDeadline) throw VirtualIdle{};
-  if (next > stop_time) {
-    now = stop_time;
-    throw VirtualStop{};
+  for (;;) {
+    PullSerial();
+    if (QuitRequested() || (keys && KeyDue()) || !rx_.empty() || deadline <= now) return;
+    double next = deadline;
+    // Keys not yet due wake the clock too: a Ctrl-C among them ends any wait.
+    for (const auto& k : keys_) {
+      if (k.at > now) {
+        next = std::min(next, k.at);
+        break;
+      }
+    }
+    if (peer && serial_open) next = std::min(next, peer->NextDue());
+    if (next >= kNoDeadline) throw VirtualIdle{};
+    if (next > stop_time) {
+      now = stop_time;
+      throw VirtualStop{};
+    }
+    if (next > now) now = next;
   }
-  if (next > now) now = next;
-  PullSerial();
 }
 
 bool VirtualPlatform::OpenSerial(int port, long baud) {

@@ -46,6 +46,7 @@ class VirtualPlatform : public Platform {
   std::string ReadKey() override;
   double Now() const override { return now; }
   void Wait(double deadline) override;
+  void WaitSerial(double deadline) override;
   bool QuitRequested() const override;
 
   bool OpenSerial(int port, long baud) override;
@@ -103,6 +104,7 @@ class VirtualPlatform : public Platform {
     std::string key;
   };
   void PullSerial();
+  void WaitFor(double deadline, bool keys);
   void TakeDueControlC() const;
   bool KeyDue() const;
 

@@ -1,29 +1,146 @@
 #include "radio/tuning.h"
 
+#include <string>
+
 #include "core/program_state.h"
+#include "library/text_utils.h"
+#include "link/civ_exchange.h"
+#include "radio/frequency_text.h"
+#include "screen/field_editing.h"
 
 namespace rcv {
+namespace {
 
-// Placeholder bodies, to be written.
-void SendFrequency(ProgramState&, const std::string&) {}
-void FreqRead(ProgramState&) {}
-void ModeRead(ProgramState&) {}
-void FreqSet(ProgramState&) {}
-void FreqUp(ProgramState&) {}
-void FreqDown(ProgramState&) {}
-void IncrSet(ProgramState&) {}
-void IncrUp(ProgramState&) {}
-void IncrDown(ProgramState&) {}
-void ModeSet(ProgramState&, const std::string&) {}
-void UpperLimitSet(ProgramState&) {}
-void LowerLimitSet(ProgramState&) {}
-void RefreshFrequency(ProgramState&) {}
-void RefreshMode(ProgramState&) {}
-void RefreshLowerLimit(ProgramState&) {}
-void RefreshUpperLimit(ProgramState&) {}
-void RefreshIncrement(ProgramState&) {}
-void RefreshChannel(ProgramState&) {}
-void ShowDescription(ProgramState&, int) {}
-void RefreshSquelch(ProgramState&) {}
+constexpr int kSetFrequency = 0x00;
+constexpr int kSetMode = 0x01;
+constexpr int kReadFrequency = 0x03;
+constexpr int kReadMode = 0x04;
+constexpr double kAnswerTimeout = 1.0;
+
+constexpr int kFrequencyField = 1;
+constexpr int kModeField = 2;
+constexpr int kLowerLimitField = 3;
+constexpr int kUpperLimitField = 4;
+constexpr int kIncrementField = 5;
+constexpr int kChannelField = 6;
+constexpr int kDescriptionField = 7;
+constexpr int kSquelchField = 8;
+constexpr int kDescriptionWidth = 66;
+
+// Lets the user edit a copy of `target` in field n; stores it unless Esc.
+bool EditSetting(ProgramState& s, std::string& target, int n) {
+  std::string working = target;
+  EditNumberField(s, working, n);
+  if (s.EscapePressed) return false;
+  target = working;
+  return true;
+}
+
+void SetIncrement(ProgramState& s, const std::string& increment) {
+  if (increment == s.Increment) return;
+  s.Increment = increment;
+  RefreshIncrement(s);
+}
+
+}  // namespace
+
+void SendFrequency(ProgramState& s, const std::string& text) {
+  if (!AcceptableFrequency(text)) return;
+  SendCommand(s, kSetFrequency, FrequencyData(text));
+  // Only the receiver's report, parsed during the wait, changes Frequency.
+  FreqRead(s);
+  RefreshFrequency(s);
+}
+
+void FreqRead(ProgramState& s) {
+  SendCommand(s, kReadFrequency, "");
+  WaitAnswer(s, kAnswerTimeout);
+}
+
+void ModeRead(ProgramState& s) {
+  SendCommand(s, kReadMode, "");
+  WaitAnswer(s, kAnswerTimeout);
+}
+
+void FreqSet(ProgramState& s) {
+  std::string working = s.Frequency;
+  EditNumberField(s, working, kFrequencyField);
+  if (s.EscapePressed) return;
+  // A receiver without a frequency (blank channel) gets FM with the first
+  // typed frequency; the mode is shown but not sent.
+  if (s.Frequency == kNoFrequency) {
+    s.Mode = "M";
+    RefreshMode(s);
+  }
+  SendFrequency(s, working);
+}
+
+void FreqUp(ProgramState& s) {
+  SendFrequency(s, FormatFrequency(StepValue(s.Frequency, s.Increment, true)));
+}
+
+void FreqDown(ProgramState& s) {
+  SendFrequency(s, FormatFrequency(StepValue(s.Frequency, s.Increment, false)));
+}
+
+void IncrSet(ProgramState& s) {
+  if (EditSetting(s, s.Increment, kIncrementField)) RefreshIncrement(s);
+}
+
+void IncrUp(ProgramState& s) {
+  SetIncrement(s, NextLargerStep(s.Increment, s.IncrementPresets.data(), s.PresetCount));
+}
+
+void IncrDown(ProgramState& s) {
+  SetIncrement(s, NextSmallerStep(s.Increment, s.IncrementPresets.data(), s.PresetCount));
+}
+
+void ModeSet(ProgramState& s, const std::string& code) {
+  SendCommand(s, kSetMode, ModeData(code));
+  // Shown at once; a later report from the receiver overwrites it.
+  s.Mode = code;
+  RefreshMode(s);
+}
+
+void UpperLimitSet(ProgramState& s) {
+  if (EditSetting(s, s.UpperLimit, kUpperLimitField)) RefreshUpperLimit(s);
+}
+
+void LowerLimitSet(ProgramState& s) {
+  if (EditSetting(s, s.LowerLimit, kLowerLimitField)) RefreshLowerLimit(s);
+}
+
+void RefreshFrequency(ProgramState& s) {
+  ShowValue(s, s.Frequency, kFrequencyField);
+  RefreshSquelch(s);
+}
+
+void RefreshMode(ProgramState& s) { ShowValue(s, ModeName(s.Mode), kModeField); }
+
+void RefreshLowerLimit(ProgramState& s) { ShowValue(s, s.LowerLimit, kLowerLimitField); }
+
+void RefreshUpperLimit(ProgramState& s) { ShowValue(s, s.UpperLimit, kUpperLimitField); }
+
+void RefreshIncrement(ProgramState& s) { ShowValue(s, s.Increment, kIncrementField); }
+
+void RefreshChannel(ProgramState& s) {
+  ShowValue(s, s.Channel, kChannelField);
+  ShowDescription(s, ChannelNumber(s.Channel));
+}
+
+void ShowDescription(ProgramState& s, int channel) {
+  // A channel number outside the table (a damaged Channel text) shows an
+  // empty description rather than reading past the table.
+  std::string text;
+  if (channel >= 0 && channel < static_cast<int>(s.ChannelTable.size())) {
+    text =
+        s.ChannelTable[static_cast<std::size_t>(channel)].Description.substr(0, kDescriptionWidth);
+  }
+  ShowValue(s, PadRight(text, kDescriptionWidth), kDescriptionField);
+}
+
+void RefreshSquelch(ProgramState& s) {
+  ShowValue(s, s.SquelchOpen ? " Open " : "Closed", kSquelchField);
+}
 
 }  // namespace rcv

@@ -1,0 +1,54 @@
+// The whole program on the virtual platform, with the receiver simulator on
+// its serial line, in a scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/program_state.h"
+#include "core/startup.h"
+#include "platform/virtual_platform.h"
+#include "receiver.h"
+#include "scratch_dir.h"
+#include "sim_peer.h"
+
+namespace rcv::test {
+
+class DeskTest : public ::testing::Test {
+ protected:
+  DeskTest() : peer(rx), s(io) { peer.Attach(io); }
+
+  // Runs the program until it ends or the virtual clock reaches `until`;
+  // returns the exit status, or -1 when it was still running.
+  int RunUntil(double until) {
+    io.stop_time = until;
+    try {
+      return RunProgram(s);
+    } catch (const VirtualStop&) {
+      return -1;
+    }
+  }
+
+  // The frame bodies (between FE FE and FD) the program wrote, in order.
+  std::vector<std::string> SentBodies() const {
+    std::vector<std::string> bodies;
+    const std::string& w = io.serial_written;
+    std::size_t at = 0;
+    while ((at = w.find("\xFE\xFE", at)) != std::string::npos) {
+      const std::size_t end = w.find('\xFD', at);
+      if (end == std::string::npos) break;
+      bodies.push_back(w.substr(at + 2, end - at - 2));
+      at = end + 1;
+    }
+    return bodies;
+  }
+
+  ScratchDir dir;
+  VirtualPlatform io;
+  r7000::Receiver rx;
+  SimPeer peer;
+  ProgramState s;
+};
+
+}  // namespace rcv::test

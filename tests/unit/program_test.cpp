@@ -1,0 +1,100 @@
+// The program as a whole on the virtual platform: start-up, the orderly
+// exit and its other ways in, and the fatal error path.
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/main_loop.h"
+#include "desk_fixture.h"
+
+namespace rcv::test {
+namespace {
+
+constexpr char kDefaultSettings[] =
+    "1\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
+    "0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n";
+
+class ProgramTest : public DeskTest {};
+
+TEST_F(ProgramTest, FirstStartWritesDefaultsAndReadsTheReceiver) {
+  rx.frequency_hz = 433920000;
+  rx.mode = 0x05;
+  rx.filter = 0x02;  // narrow FM
+  EXPECT_EQ(RunUntil(5.0), -1);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), kDefaultSettings);
+  EXPECT_EQ(s.Frequency, "0433.920000");
+  EXPECT_EQ(s.Mode, "3");
+  EXPECT_NE(io.screen.RowText(6).find("0433.920000"), std::string::npos);
+  EXPECT_NE(io.screen.RowText(6).find("FMn"), std::string::npos);
+  // The receiver was asked for frequency, then mode.
+  const auto bodies = SentBodies();
+  ASSERT_GE(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0], "\x08\xE0\x03");
+  EXPECT_EQ(bodies[1], "\x08\xE0\x04");
+}
+
+TEST_F(ProgramTest, SilentReceiverLeavesTheDefaultsAndNeverTheStoredValues) {
+  WriteFile("RCVDESK.CFG",
+            "1\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0430.000000\r\n0148.000000\r\n"
+            "0144.000000\r\n0001.0\r\n01\r\n2\r\n 1 \r\n");
+  rx.faults.no_answers = true;
+  EXPECT_EQ(RunUntil(5.0), -1);
+  EXPECT_EQ(s.Frequency, "0145.010000");
+  EXPECT_EQ(s.Mode, "");
+}
+
+TEST_F(ProgramTest, EscSavesTheStateAndClearsTheScreen) {
+  rx.frequency_hz = 146520000;
+  io.KeyAt(3.0, "\x1B");
+  EXPECT_EQ(RunUntil(10.0), 0);
+  const std::string saved = ReadFile("RCVDESK.CFG");
+  EXPECT_NE(saved.find("\r\n0146.520000\r\n"), std::string::npos);
+  EXPECT_EQ(io.screen.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(io.screen.RowText(25), std::string(80, ' '));
+  EXPECT_FALSE(io.serial_open);
+}
+
+// Ctrl-C, and SIGTERM or SIGHUP (a quit request), leave the same way, even
+// from a wait for an echo that never comes.
+TEST_F(ProgramTest, QuitFromAnEndlessEchoWaitSavesTheSettings) {
+  rx.faults.no_echo = true;
+  io.KeyAt(7.0, "\x03");
+  EXPECT_EQ(RunUntil(60.0), 0);
+  EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n0145.010000\r\n"), std::string::npos);
+  EXPECT_FALSE(io.serial_open);
+  EXPECT_LT(io.now, 8.0);
+}
+
+TEST_F(ProgramTest, QuitRequestFromTheMainLoopSavesTheSettings) {
+  EXPECT_EQ(RunUntil(2.0), -1);
+  s.ScanDelay = 128;
+  io.RequestQuit();  // SIGTERM or SIGHUP
+  EXPECT_EQ(RunWithExits(s, MainLoop), 0);
+  EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n 128 \r\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, FatalErrorReportsAndSavesNothing) {
+  io.KeyAt(2.0, std::string{'\0', 72});
+  EXPECT_EQ(RunUntil(1.5), -1);  // started; the settings file holds the defaults
+  io.serial_write_error = 5;     // the Up arrow's frame write fails
+  s.ScanDelay = 99;
+  io.stop_time = 10.0;
+  EXPECT_EQ(RunWithExits(s, MainLoop), 1);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), kDefaultSettings);
+  const std::string words = s.LastWords;
+  EXPECT_EQ(words, "Program error # 5 \nIllegal function call\n");
+}
+
+TEST_F(ProgramTest, LineErrorRepeatsTheTransfer) {
+  io.KeyAt(2.0, std::string{'\0', 72});
+  io.KeyAt(5.0, "\x1B");
+  EXPECT_EQ(RunUntil(1.5), -1);
+  io.serial_write_error = 57;
+  io.serial_read_error = 57;
+  io.stop_time = 10.0;
+  EXPECT_EQ(RunWithExits(s, MainLoop), 0);
+  EXPECT_EQ(rx.frequency_hz, 145011000u);
+  EXPECT_EQ(s.LastWords, "");
+}
+
+}  // namespace
+}  // namespace rcv::test

@@ -1,0 +1,353 @@
+// The settings file: its exact layout, the round trip of the whole saved
+// state, damaged files, and a write that fails without harming the old file.
+#include "core/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "core/program_state.h"
+#include "platform/virtual_platform.h"
+#include "scratch_dir.h"
+
+namespace rcv::test {
+namespace {
+
+constexpr char kDefaultSettings[] =
+    "1\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
+    "0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n";
+
+// A header whose every line differs from the defaults.
+constexpr char kHeader[] =
+    "2\r\n9600\r\n3\r\nMY.DB\r\nvi\r\n0430.000000\r\n0150.000000\r\n"
+    "0140.000000\r\n0012.5\r\n42\r\n2\r\n 300000 \r\n";
+
+std::string Pad80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// The three lines of a channel record, as the file holds them.
+std::string Record(const std::string& number_and_freq, const std::string& mode,
+                   const std::string& description) {
+  return number_and_freq + "\r\n" + mode + "\r\n" + Pad80(description) + "\r\n";
+}
+
+ChannelRecord Channel(const std::string& freq, const std::string& mode,
+                      const std::string& description) {
+  return ChannelRecord{freq, mode, Pad80(description)};
+}
+
+bool SameChannel(const ChannelRecord& a, const ChannelRecord& b) {
+  return a.Freq == b.Freq && a.Mode == b.Mode && a.Description == b.Description;
+}
+
+// Every entry below the current directory with its contents, to show that
+// a failed write changed nothing and left nothing behind.
+std::map<std::string, std::string> DirectorySnapshot() {
+  std::map<std::string, std::string> entries;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(".", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().string();
+    entries[name] = it->is_directory() ? "<directory>" : ReadFile(name);
+  }
+  return entries;
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  // Reads the file into a fresh state, with a key ready for the bad-file
+  // message; returns whether the message was shown (the key was taken).
+  bool ReadInto(ProgramState& state) {
+    io.Type(" ");
+    ReadSettings(state);
+    const bool shown = io.KeysWaiting() == 0;
+    while (!io.ReadKey().empty()) {
+    }
+    return shown;
+  }
+
+  ScratchDir dir;
+  VirtualPlatform io;
+  ProgramState s{io};
+};
+
+TEST_F(SettingsFileTest, FirstStartFileHoldsTheDefaultsAndReadsBackQuietly) {
+  WriteSettings(s);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), kDefaultSettings);
+
+  ProgramState t(io);
+  t.ComPort = "changed";
+  t.ScanDelay = 77;
+  EXPECT_FALSE(ReadInto(t));
+  EXPECT_EQ(t.ComPort, "1");
+  EXPECT_EQ(t.Channel, "01");
+  EXPECT_EQ(t.ScanDelay, 1);
+  EXPECT_EQ(io.screen.RowText(1), std::string(80, ' '));
+}
+
+TEST_F(SettingsFileTest, RichStateWritesItsRecordsAndReadsBackWhole) {
+  const std::int32_t delays[] = {524288, -5, std::numeric_limits<std::int32_t>::min()};
+  const std::string delay_lines[] = {" 524288 ", "-5 ", "-2147483648 "};
+  // Commas, quotes, code page 437, a lone line feed; and a carriage return
+  // where a line end could swallow it.
+  const std::string odd = "Tower, \"north\" \x82\xE6\xFF\xB0\nend";
+  const std::string carriage = std::string(79, 'x') + "\r";
+  for (std::size_t i = 0; i < std::size(delays); ++i) {
+    SCOPED_TRACE(delays[i]);
+    ProgramState w(io);
+    w.ComPort = "2";
+    w.BaudRate = "9600";
+    w.LptNumber = "3";
+    w.DatabaseName = " C:\\RADIO\\A, \"B\".DB ";  // kept whole, blanks included
+    w.EditorName = "vi -n \xE9";
+    w.Frequency = "0433.920000";
+    w.UpperLimit = "1999.999999";
+    w.LowerLimit = "0025.000000";
+    w.Increment = "0012.5";
+    w.Channel = "42";
+    w.Mode = "";  // line 11 empty: later lines must stay in place
+    w.ScanDelay = delays[i];
+    w.ChannelTable[0] = Channel("0100.000000", "1", "never saved");
+    w.ChannelTable[7] = Channel("0433.920000", "3", odd);
+    w.ChannelTable[8] = Channel("0145.000000", "2", carriage);
+    w.ChannelTable[42] = Channel(kNoFrequency, "1", "no frequency");
+    w.ChannelTable[99] = Channel("1999.000000", "0", "last, \"channel\"   ");
+    w.ChannelTable[50] = Channel(" 123.000000", "1", "begins with a blank: empty");
+
+    WriteFile("RCVDESK.CFG", "old");
+    ASSERT_EQ(chmod("RCVDESK.CFG", 0640), 0);
+    WriteSettings(w);
+
+    const std::string file = ReadFile("RCVDESK.CFG");
+    const std::string header =
+        "2\r\n9600\r\n3\r\n C:\\RADIO\\A, \"B\".DB \r\nvi -n \xE9\r\n0433.920000\r\n"
+        "1999.999999\r\n0025.000000\r\n0012.5\r\n42\r\n\r\n" +
+        delay_lines[i] + "\r\n";
+    EXPECT_EQ(file, header + Record(" 7 0433.920000", "3", odd) +
+                        Record(" 8 0145.000000", "2", carriage) +
+                        Record(" 42 ----.------", "1", "no frequency") +
+                        Record(" 99 1999.000000", "0", "last, \"channel\""));
+    struct stat info {};
+    ASSERT_EQ(stat("RCVDESK.CFG", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(DirectorySnapshot().size(), 1u);  // no temporary file left
+
+    ProgramState r(io);
+    EXPECT_FALSE(ReadInto(r));
+    EXPECT_EQ(r.ComPort, w.ComPort);
+    EXPECT_EQ(r.BaudRate, w.BaudRate);
+    EXPECT_EQ(r.LptNumber, w.LptNumber);
+    EXPECT_EQ(r.DatabaseName, w.DatabaseName);
+    EXPECT_EQ(r.EditorName, w.EditorName);
+    EXPECT_EQ(r.UpperLimit, w.UpperLimit);
+    EXPECT_EQ(r.LowerLimit, w.LowerLimit);
+    EXPECT_EQ(r.Increment, w.Increment);
+    EXPECT_EQ(r.Channel, w.Channel);
+    EXPECT_EQ(r.ScanDelay, w.ScanDelay);
+    for (int n = 1; n <= 99; ++n) {
+      const ChannelRecord expected = n == 50 ? ChannelRecord{} : w.ChannelTable[n];
+      EXPECT_TRUE(SameChannel(r.ChannelTable[n], expected)) << "channel " << n;
+    }
+    EXPECT_TRUE(SameChannel(r.ChannelTable[0], ChannelRecord{}));
+  }
+}
+
+TEST_F(SettingsFileTest, StoredFrequencyAndModeAreNeverTaken) {
+  WriteFile("RCVDESK.CFG", kHeader);
+  s.Frequency = "0145.010000";
+  s.Mode = "";
+  EXPECT_FALSE(ReadInto(s));
+  EXPECT_EQ(s.Frequency, "0145.010000");
+  EXPECT_EQ(s.Mode, "");
+  EXPECT_EQ(s.UpperLimit, "0150.000000");  // the lines around them were read
+  EXPECT_EQ(s.ScanDelay, 300000);
+}
+
+// Files that WriteSettings never writes: damaged ones, and hand-edited ones
+// that are still fine.  Channel 3 is in use before every read.
+TEST_F(SettingsFileTest, DamagedAndHandEditedFiles) {
+  const std::string five = Record(" 5 0145.500000", "1", "Five");
+  const std::string eight = Record(" 8 0148.000000", "2", "Eight");
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    bool message;
+    std::function<void(const ProgramState&)> check;
+  };
+  auto header_taken = [](const ProgramState& r) {
+    EXPECT_EQ(r.ComPort, "2");
+    EXPECT_EQ(r.EditorName, "vi");
+    EXPECT_EQ(r.Channel, "42");
+  };
+  auto only = [](std::map<int, std::string> freqs) {
+    return [freqs](const ProgramState& r) {
+      for (int n = 0; n <= 99; ++n) {
+        const auto it = freqs.find(n);
+        EXPECT_EQ(r.ChannelTable[n].Freq, it == freqs.end() ? std::string(11, ' ') : it->second)
+            << "channel " << n;
+      }
+    };
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, true,
+       [](const ProgramState& r) {
+         EXPECT_EQ(r.ComPort, "1");
+         EXPECT_EQ(r.ChannelTable[3].Freq, "0433.000000");
+       }},
+      {"only five lines", "2\r\n9600\r\n3\r\nMY.DB\r\nvi\r\n", true,
+       [](const ProgramState& r) {
+         EXPECT_EQ(r.ComPort, "2");
+         EXPECT_EQ(r.BaudRate, "9600");
+         EXPECT_EQ(r.LptNumber, "3");
+         EXPECT_EQ(r.DatabaseName, "MY.DB");
+         EXPECT_EQ(r.EditorName, "vi");
+         EXPECT_EQ(r.UpperLimit, "0148.000000");
+         EXPECT_EQ(r.LowerLimit, "0144.000000");
+         EXPECT_EQ(r.Increment, "0001.0");
+         EXPECT_EQ(r.Channel, "01");
+         EXPECT_EQ(r.ScanDelay, 1);
+       }},
+      {"line 12 too large",
+       "2\r\n9600\r\n3\r\nMY.DB\r\nvi\r\n0430.000000\r\n0150.000000\r\n"
+       "0140.000000\r\n0012.5\r\n42\r\n2\r\n 2147483648 \r\n" +
+           five,
+       true,
+       [&](const ProgramState& r) {
+         header_taken(r);
+         EXPECT_EQ(r.ScanDelay, 1);
+         EXPECT_EQ(r.ChannelTable[5].Freq, std::string(11, ' '));
+       }},
+      {"line 12 too small",
+       "2\r\n9600\r\n3\r\nMY.DB\r\nvi\r\n0430.000000\r\n0150.000000\r\n"
+       "0140.000000\r\n0012.5\r\n42\r\n2\r\n-2147483649 \r\n",
+       true, [](const ProgramState& r) { EXPECT_EQ(r.ScanDelay, 1); }},
+      {"record cut short", kHeader + five + " 7 0433.920000\r\n3\r\n", true,
+       [&](const ProgramState& r) {
+         header_taken(r);
+         EXPECT_EQ(r.ScanDelay, 300000);
+         only({{5, "0145.500000"}})(r);
+       }},
+      {"number too large for 16 bits", kHeader + five + Record(" 32768 0433.920000", "1", "x"),
+       true, only({{5, "0145.500000"}})},
+      {"number 0 stops", kHeader + five + " 0 \r\n" + eight, false, only({{5, "0145.500000"}})},
+      {"numbers outside the table are skipped",
+       kHeader + Record(" 100 0433.920000", "1", "A") + Record("-3 0434.000000", "1", "B") +
+           Record(" 32767 0435.000000", "1", "C") + Record("-32768 0436.000000", "1", "D") + eight,
+       false, only({{8, "0148.000000"}})},
+      {"a duplicate takes the last record", kHeader + five + Record(" 5 0155.000000", "0", "Again"),
+       false,
+       [](const ProgramState& r) {
+         EXPECT_TRUE(SameChannel(r.ChannelTable[5], Channel("0155.000000", "0", "Again")));
+       }},
+      {"line feeds only, empty lines between records",
+       "2\n9600\n3\nMY.DB\nvi\n0430.000000\n 0150.000000 \n0140.000000\n0012.5\n42\n\n"
+       "300000\n\n 5 0145.5\n\nFive\n  \n\n 8    0148.000000\n2\n" +
+           Pad80("Eight") + "\n",
+       false,
+       [&](const ProgramState& r) {
+         header_taken(r);
+         EXPECT_EQ(r.UpperLimit, "0150.000000");
+         EXPECT_EQ(r.ScanDelay, 300000);
+         EXPECT_TRUE(SameChannel(r.ChannelTable[5], Channel("0145.5     ", " ", "Five")));
+         EXPECT_TRUE(SameChannel(r.ChannelTable[8], Channel("0148.000000", "2", "Eight")));
+         only({{5, "0145.5     "}, {8, "0148.000000"}})(r);
+       }},
+      {"last line without a line end", kHeader + five + " 8 0148.000000\r\n2\r\nEight", false,
+       [](const ProgramState& r) {
+         EXPECT_TRUE(SameChannel(r.ChannelTable[8], Channel("0148.000000", "2", "Eight")));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("RCVDESK.CFG");
+    if (c.file) WriteFile("RCVDESK.CFG", *c.file);
+    io.ClearScreen();
+    ProgramState r(io);
+    r.ChannelTable[3] = Channel("0433.000000", "1", "in use before");
+    EXPECT_EQ(ReadInto(r), c.message);
+    if (c.message) {
+      EXPECT_EQ(io.screen.RowText(1),
+                Pad80("File named 'RCVDESK.CFG' is no good.  You may wish to delete it so"));
+      EXPECT_EQ(io.screen.RowText(2), Pad80("that it can be recreated properly."));
+      EXPECT_EQ(io.screen.RowText(3), Pad80("Press any key to continue..."));
+      EXPECT_EQ(io.CursorRow(), 4);
+      EXPECT_EQ(io.CursorColumn(), 1);
+    } else {
+      EXPECT_EQ(io.screen.RowText(1), std::string(80, ' '));
+    }
+    c.check(r);
+  }
+}
+
+TEST_F(SettingsFileTest, BadFileMessageStartsAtTheCursor) {
+  io.MoveCursor(20, 1);
+  EXPECT_TRUE(ReadInto(s));
+  EXPECT_EQ(io.screen.RowText(20).substr(0, 12), "File named '");
+  EXPECT_EQ(io.screen.RowText(22).substr(0, 28), "Press any key to continue...");
+  EXPECT_EQ(io.CursorRow(), 23);
+}
+
+// A write that fails leaves the directory exactly as it was: the old file
+// whole, no temporary file.
+class FailedWriteTest : public SettingsFileTest {
+ protected:
+  // The error number WriteSettings failed with, or 0 when it did not fail.
+  int FailedWriteNumber() {
+    s.ChannelTable[12] = Channel("0433.920000", "3", "makes the file longer");
+    try {
+      WriteSettings(s);
+    } catch (const ProgramError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+};
+
+// The file size limit stops the write of the new file halfway.
+TEST_F(FailedWriteTest, DiskFullWhileWriting) {
+  const std::string old = kHeader + Record(" 5 0145.500000", "1", "Five");
+  WriteFile("RCVDESK.CFG", old);
+  const auto before = DirectorySnapshot();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int number = FailedWriteNumber();
+  setrlimit(RLIMIT_FSIZE, &saved);  // before anything else writes a file
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(number, 61);
+  EXPECT_EQ(DirectorySnapshot(), before);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), old);
+}
+
+// The new file is complete, but it cannot take the settings file's name.
+TEST_F(FailedWriteTest, NameTakenByADirectory) {
+  std::filesystem::create_directory("RCVDESK.CFG");
+  WriteFile("RCVDESK.CFG/keep", "kept");
+  const auto before = DirectorySnapshot();
+  EXPECT_EQ(FailedWriteNumber(), 75);
+  EXPECT_EQ(DirectorySnapshot(), before);
+}
+
+// The temporary file cannot even be created.
+TEST_F(FailedWriteTest, CurrentDirectoryRemoved) {
+  std::filesystem::create_directory("gone");
+  std::filesystem::current_path("gone");
+  ASSERT_EQ(rmdir("../gone"), 0);
+  EXPECT_EQ(FailedWriteNumber(), 76);
+  std::filesystem::current_path(dir.path());
+  EXPECT_TRUE(DirectorySnapshot().empty());
+}
+
+}  // namespace
+}  // namespace rcv::test

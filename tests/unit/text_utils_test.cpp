@@ -1,0 +1,110 @@
+// The text and file utilities: padding, blank collapsing, field splitting
+// and the file-exists test.
+#include "library/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "scratch_dir.h"
+
+namespace rcv::test {
+namespace {
+
+TEST(TextUtilsTest, PadRightFillsButNeverShortens) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"AM", 5, "AM   "},
+      {"AM", 2, "AM"},
+      {"AM", 1, "AM"},
+      {"AM", 0, "AM"},
+      {"AM", -3, "AM"},
+      {"", 4, "    "},
+      {"", 0, ""},
+      {"a\tb", 4, "a\tb "},
+      {"\xCD\xBA", 3, "\xCD\xBA "},  // bytes above 127 count one each
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PadRight(c.text, c.width), c.expected) << '"' << c.text << "\" to " << c.width;
+  }
+}
+
+TEST(TextUtilsTest, CollapseSpacesTrimsAndMergesSpacesOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  Air   Traffic  Control ", "Air Traffic Control"},
+      {"", ""},
+      {"     ", ""},
+      {"Tower", "Tower"},
+      {"a b", "a b"},
+      {"Air\tTraffic", "Air\tTraffic"},  // a tab is no space
+      {"\t x \t", "\t x \t"},
+      {" a  \t  b ", "a \t b"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(CollapseSpaces(text), expected) << '"' << text << '"';
+  }
+}
+
+TEST(TextUtilsTest, ExtractFieldCountsFromOneAndKeepsEmptyFields) {
+  struct Case {
+    std::string text;
+    std::string separator;
+    int n;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ab,c d,e", ",", 1, "ab"},
+      {"ab,c d,e", ",", 2, "c d"},
+      {"ab,c d,e", ",", 3, "e"},
+      {"ab,c d,e", ",", 4, ""},
+      {"ab,c d,e", ",", 0, ""},
+      {"ab,c d,e", ",", -1, ""},
+      {"A,,B", ",", 2, ""},
+      {"A,,B", ",", 3, "B"},
+      {"", ",", 1, ""},
+      {"A,B,", ",", 3, ""},
+      {"A,B,", ",", 4, ""},
+      {"A B", " ", 2, "B"},
+      {"145.0,F, Tower, north", ",", 3, " Tower"},
+      {"no separator", ",", 1, "no separator"},
+      {"no separator", ",", 2, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractField(c.text, c.separator, c.n), c.expected)
+        << '"' << c.text << "\" field " << c.n;
+  }
+}
+
+// Open descriptors of this process, to see that a test closes what it opened.
+std::size_t OpenFileCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(TextUtilsTest, FileExistsIsMinusOneOnlyForAReadableFile) {
+  ScratchDir dir;
+  WriteFile("present.txt", "x");
+  std::filesystem::create_directory("folder");
+  const std::size_t open_before = OpenFileCount();
+
+  EXPECT_EQ(FileExists("present.txt"), -1);
+  EXPECT_EQ(FileExists((dir.path() / "present.txt").string()), -1);  // with a path
+  EXPECT_EQ(FileExists("missing.txt"), 0);
+  EXPECT_EQ(FileExists(""), 0);
+  EXPECT_EQ(FileExists("nowhere/present.txt"), 0);
+  EXPECT_EQ(FileExists("folder"), 0);  // a directory is no file to read
+
+  EXPECT_EQ(OpenFileCount(), open_before);
+  EXPECT_FALSE(std::filesystem::exists("missing.txt"));
+  EXPECT_EQ(ReadFile("present.txt"), "x");
+}
+
+}  // namespace
+}  // namespace rcv::test
