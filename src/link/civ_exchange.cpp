@@ -1,18 +1,54 @@
 #include "link/civ_exchange.h"
 
+#include "core/events.h"
 #include "core/program_state.h"
+#include "link/reply_parsing.h"
+#include "link/serial_port.h"
 
 namespace rcv {
+namespace {
 
-// Placeholder bodies, to be written.
+constexpr double kEchoTimeout = 1.5;
+
+// Parses what has come in until `flag` is set or the clock reaches the
+// deadline.  The flag is looked at at least once; between looks the program
+// sleeps until serial bytes or the deadline wake it (keys typed meanwhile
+// wait for whoever reads the keyboard next).
+bool WaitForFlag(ProgramState& s, const bool& flag, double timeout) {
+  const double deadline = s.io.Now() + timeout;
+  for (;;) {
+    ProcessReceived(s);
+    if (flag) return true;
+    if (!(s.io.Now() < deadline)) return false;
+    WaitForReceiver(s, deadline);
+  }
+}
+
+}  // namespace
+
 std::string CommandBody(int command, std::string_view data) {
   std::string body{static_cast<char>(kReceiverAddress), static_cast<char>(kControllerAddress),
                    static_cast<char>(command)};
   body += data;
   return body;
 }
-void SendCommand(ProgramState&, int, std::string_view) {}
-bool WaitAck(ProgramState&, double) { return false; }
-bool WaitAnswer(ProgramState&, double) { return false; }
+
+void SendCommand(ProgramState& s, int command, std::string_view data) {
+  const std::string body = CommandBody(command, data);
+  std::string frame = std::string(kCivPreamble, 2) + body;
+  frame += static_cast<char>(kCivEnd);
+  do {
+    // Only what comes back after this write counts, for the echo and for
+    // the answer alike.
+    s.AckSeen = false;
+    s.AnswerSeen = false;
+    s.LastSentBody = body;
+    WritePort(s, frame);
+  } while (!WaitAck(s, kEchoTimeout));
+}
+
+bool WaitAck(ProgramState& s, double timeout) { return WaitForFlag(s, s.AckSeen, timeout); }
+
+bool WaitAnswer(ProgramState& s, double timeout) { return WaitForFlag(s, s.AnswerSeen, timeout); }
 
 }  // namespace rcv
