@@ -2,7 +2,26 @@
 // outside: the tests feed it virtual time, r7000sim the real clock.
 //
 // Every byte the controller writes is echoed back unchanged (the CI-V bus
-// hears itself); frames addressed to 08 are acted on and answered to E0.
+// hears itself); frames addressed to 08 are acted on and answered to the
+// sender's address from 08.
+//
+// Commands understood (data in packed BCD where it is a number):
+//   00, 05  set frequency: five bytes, least significant first   -> FB / FA
+//   01, 06  set mode: 02 AM, 05 FM, 05 02 FMn, 05 00 SSB          -> FB / FA
+//   03      read frequency -> 03 + five bytes, or 03 FF on a blank channel
+//   04      read mode      -> 04 + mode [+ filter]
+//   07      VFO mode (leave the memory channel)                   -> FB
+//   08 [n]  select memory channel n (one byte, or two big-endian) and tune to
+//           it; alone: tune to the selected channel                -> FB / FA
+//   09      store frequency and mode in the selected channel      -> FB / FA
+//   0B      clear the selected channel (the receiver is left on it, blank)
+// Anything else addressed to 08 is refused with FA.
+//
+// The controller sends the thousands-of-MHz digit as 0. Like the real set,
+// the receiver then stays in its current gigahertz band: with the 1 GHz
+// switch (`ghz_band`) on, 0296 MHz arriving tunes to 1296 MHz. A thousands
+// digit of 1 is taken as sent. Frequencies from 25 to 1999.999999 MHz are
+// accepted; the gap from 1000 to 1025 MHz of the real set is not modelled.
 #pragma once
 
 #include <array>
@@ -14,7 +33,8 @@
 
 namespace r7000 {
 
-// A carrier that opens the squelch while the receiver is tuned inside it.
+// A carrier that opens the squelch while the receiver is tuned inside it:
+// centre +- width/2, edges included.
 struct Signal {
   double centre_mhz;
   double width_khz;
@@ -22,17 +42,25 @@ struct Signal {
 
 // Faults to inject.
 struct Faults {
-  bool no_echo = false;        // the bus gives nothing back (interface unplugged)
-  bool corrupt_echo = false;   // the echo comes back with one byte changed
-  bool no_answers = false;     // echo only: the receiver is switched off
-  bool split_frames = false;   // answers arrive one byte at a time
-  double answer_delay = 0.0;   // seconds between a command's echo and its answer
-  bool noise = false;          // a few noise bytes before each answer
+  bool no_echo = false;       // the bus gives nothing back (interface unplugged);
+                              // the receiver hears nothing either
+  bool corrupt_echo = false;  // the echo comes back with one byte changed (the
+                              // byte before each FD); the receiver heard it right
+  bool no_answers = false;    // echo only: the receiver is switched off and
+                              // neither acts nor answers
+  bool split_frames = false;  // everything comes back one byte at a time,
+                              // kSplitGap seconds apart
+  double answer_delay = 0.0;  // seconds between a command's end and its answer
+  bool noise = false;         // kNoise before each answer and report
 };
 
 class Receiver {
  public:
   static constexpr double kNever = 1e300;
+  static constexpr std::uint8_t kAddress = 0x08;
+  static constexpr double kSplitGap = 0.02;
+  // Noise that a parser must skip: no FD, and it does not end in FE.
+  static constexpr std::string_view kNoise{"\x00\xFE\x7F", 3};
 
   Receiver();
 
@@ -42,23 +70,31 @@ class Receiver {
   std::string Output(double now);
   // When the next output byte becomes due, or kNever.
   double NextDue() const;
+  // Forgets everything scheduled and not yet taken (the line went away).
+  void ClearOutput();
 
-  // Controls at the set: send unsolicited 00 and 01 reports.
+  // Controls at the set: send unsolicited 00 and 01 reports to `report_to`.
+  // The state changes even when a fault keeps the report off the line.
   void TurnDial(std::uint64_t hz, double now);
   void SwitchMode(std::uint8_t mode, std::uint8_t filter, double now);
   // Noise bytes straight onto the line.
   void InjectBytes(std::string_view bytes, double now);
 
   // The squelch cable: the printer status byte for a data register value.
-  // A status bit follows data bit 0 only while the squelch is open.
+  // 7F while the squelch is closed; while it is open bit 6 follows data bit 0
+  // (data 00 gives 3F, data 01 gives 7F).
   std::uint8_t PrinterStatus(std::uint8_t data) const;
+  // Open when frequency_hz lies within a signal.
   bool SquelchOpen() const;
 
   // State, open to tests.
   std::uint64_t frequency_hz = 145010000;
-  std::uint8_t mode = 0x05;     // 02 AM, 05 FM, 05/02 FMn, 05/00 SSB
-  std::uint8_t filter = 0x01;   // second mode byte; 0x01 means none reported
-  int channel = 1;              // selected memory channel 0..99
+  std::uint8_t mode = 0x05;       // 02 AM, 05 FM, 05/02 FMn, 05/00 SSB
+  std::uint8_t filter = 0x01;     // second mode byte; 0x01 means none reported
+  int channel = 1;                // selected memory channel 0..99
+  bool on_blank_channel = false;  // tuned to a blank channel: reports FF
+  bool ghz_band = false;          // the 1 GHz switch on the front panel
+  std::uint8_t report_to = 0x00;  // address of unsolicited reports
   struct Memory {
     bool blank = true;
     std::uint64_t hz = 0;
@@ -68,18 +104,29 @@ class Receiver {
   std::array<Memory, 100> memory{};
   std::vector<Signal> signals;
   Faults faults;
-  double baud = 0.0;                     // 0: no pacing; else 10 bit times per byte
-  std::vector<std::string> frames_heard; // bodies of frames addressed to 08, in order
+  double baud = 0.0;                      // 0: no pacing; else 10 bit times per byte
+  std::vector<std::string> frames_heard;  // bodies of frames addressed to 08, in order
 
  private:
-  void Schedule(std::string bytes, double at, bool split);
-  void Act(const std::string& body, double now);
   struct Pending {
     double at;
-    std::string bytes;
+    char byte;
   };
+  double ByteTime() const { return baud > 0 ? 10.0 / baud : 0.0; }
+  // Puts the receiver's own frame on the line at `at` or after what it is
+  // still sending.
+  void Send(std::string frame, double at);
+  void Place(double at, char byte);
+  void Hear(char byte, double at);
+  void Act(const std::string& body, double now);
+  // The answer to one command frame: command byte and data.
+  std::string Answer(std::uint8_t command, std::string_view data);
+
   std::deque<Pending> out_;
-  std::string partial_;  // controller bytes not yet ended by FD
+  std::string partial_;     // controller bytes not yet ended by FD
+  double line_free_ = 0;    // when the controller's last byte is through
+  double echo_last_ = 0;    // when the last echo byte comes back
+  double sender_free_ = 0;  // when the receiver's own transmitter is free
 };
 
 }  // namespace r7000

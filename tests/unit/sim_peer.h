@@ -20,7 +20,9 @@ class SimPeer : public SerialPeer {
   // Joins the receiver to the platform's serial line and its first printer port.
   void Attach(VirtualPlatform& io) {
     io.peer = this;
-    io.printer_status = [this](std::uint16_t, std::uint8_t data) { return rx_.PrinterStatus(data); };
+    io.printer_status = [this](std::uint16_t, std::uint8_t data) {
+      return rx_.PrinterStatus(data);
+    };
   }
 
  private:
