@@ -356,10 +356,12 @@ class Simulator {
         }
         CheckConnected();
       }
-      if (fds[listen_at].revents) Accept();
-      for (std::size_t i = clients_.size(); i-- > 0;) {
+      // Serve the clients polled before accepting a new one: the new one
+      // has no entry in `fds` yet.
+      for (std::size_t i = fds.size() - clients_at; i-- > 0;) {
         if (fds[clients_at + i].revents) ServeClient(i);
       }
+      if (fds[listen_at].revents) Accept();
       Tick();
     }
     return 0;
