@@ -46,8 +46,13 @@ bool RepeatsTransfer(const ProgramState& s, int number) {
 
 int FatalError(ProgramState& s, int number) {
   std::string words;
-  if (s.ErrorHandlerInForce) words = "Program error #" + NumberText(number) + "\n";
-  words += ErrorMessage(number) + "\n";
+  if (s.ErrorHandlerInForce) {
+    words += "Program error #";
+    words += NumberText(number);
+    words += '\n';
+  }
+  words += ErrorMessage(number);
+  words += '\n';
   s.io.Write(words);
   s.LastWords = words;
   return 1;

@@ -69,7 +69,7 @@ void FreqSet(ProgramState& s) {
   // A receiver without a frequency (blank channel) gets FM with the first
   // typed frequency; the mode is shown but not sent.
   if (s.Frequency == kNoFrequency) {
-    s.Mode = "M";
+    s.Mode = 'M';  // one character (assigning a literal trips a GCC 12 -Wrestrict false alarm)
     RefreshMode(s);
   }
   SendFrequency(s, working);
