@@ -96,5 +96,14 @@ TEST_F(ProgramTest, LineErrorRepeatsTheTransfer) {
   EXPECT_EQ(s.LastWords, "");
 }
 
+// Before the serial port is open no error handler is in force: a settings
+// file that cannot be created ends the program with the message alone.
+TEST_F(ProgramTest, FirstStartThatCannotWriteTheSettingsEndsWithTheMessage) {
+  std::filesystem::remove(dir.path());  // the current directory is gone
+  EXPECT_EQ(RunUntil(5.0), 1);
+  EXPECT_EQ(s.LastWords, "Path not found\n");
+  EXPECT_EQ(io.serial_opens, 0);
+}
+
 }  // namespace
 }  // namespace rcv::test
