@@ -3,14 +3,81 @@
 // and a monotonic clock.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <string>
 
+#include "platform/cell_grid.h"
+#include "platform/linux_printer.h"
+#include "platform/linux_serial.h"
+#include "platform/linux_terminal.h"
 #include "platform/platform.h"
 
 namespace rcv {
 
 // Takes over the terminal; the terminal is restored when the platform is
-// destroyed, and on every other way out of the process.
+// destroyed, and on every other way out of the process.  nullptr (with a
+// message on standard error) when the terminal cannot be used.
 std::unique_ptr<Platform> StartLinuxPlatform();
+
+class LinuxPlatform : public Platform {
+ public:
+  // Without a terminal: the screen is kept but not shown, and no key comes.
+  // SIGINT, SIGTERM and SIGHUP request a quit while the platform lives.
+  LinuxPlatform();
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  void UseTerminal(std::unique_ptr<Terminal> terminal);
+
+  void ClearScreen() override { screen_.Clear(); }
+  void MoveCursor(int row, int column) override { screen_.MoveCursor(row, column); }
+  int CursorRow() const override { return screen_.CursorRow(); }
+  int CursorColumn() const override { return screen_.CursorColumn(); }
+  void Write(std::string_view bytes) override { screen_.Write(bytes); }
+  void ShowCursor(bool visible) override { screen_.ShowCursor(visible); }
+
+  std::string ReadKey() override;
+  double Now() const override;
+  void Wait(double deadline) override;
+  void WaitSerial(double deadline) override;
+  bool QuitRequested() const override;
+
+  bool OpenSerial(int port, long baud) override { return serial_.Open(port, baud); }
+  void CloseSerial() override { serial_.Close(); }
+  std::size_t ReadSerial(std::string& out) override { return serial_.Read(out); }
+  void WriteSerial(std::string_view bytes) override { serial_.Write(bytes); }
+
+  std::uint16_t PrinterPortBase(int n) override { return printers_.Base(n); }
+  void PortOut(std::uint16_t address, std::uint8_t value) override {
+    printers_.Out(address, value);
+  }
+  std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
+
+  int RunCommand(const std::string& line) override;
+
+  // The screen as the program wrote it.
+  const CellGrid& screen() const { return screen_; }
+  // The serial port, for a look at its state.
+  const SerialPort& serial() const { return serial_; }
+  // How often Wait has gone to sleep.
+  long sleeps() const { return sleeps_; }
+
+ private:
+  // Takes what the signal handlers noted and the keys waiting.
+  void Collect() const;
+  void WaitFor(double deadline, bool keys);
+  void UpdateScreen();
+
+  CellGrid screen_;
+  SerialPort serial_;
+  PrinterPorts printers_;
+  std::unique_ptr<Terminal> terminal_;
+  mutable std::deque<std::string> keys_;
+  mutable bool quit_typed_ = false;
+  mutable bool terminal_gone_ = false;
+  long sleeps_ = 0;
+};
 
 }  // namespace rcv

@@ -1,0 +1,171 @@
+#include "platform/linux_printer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/linux_clock.h"
+
+namespace rcv {
+namespace {
+
+constexpr double kRetryInterval = 1.0;
+// A simulated port that does not answer within this time has failed.
+constexpr int kReplyTimeoutMs = 500;
+
+int ConnectSocket(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return -1;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = send(fd, bytes, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PrinterDevicePath(int n, const std::string& fallback) {
+  if (n < 1 || n > 3) return {};
+  const std::string local = "LPT" + std::to_string(n);
+  struct stat st {};
+  if (lstat(local.c_str(), &st) == 0) return local;
+  return fallback + std::to_string(n - 1);
+}
+
+PrinterPorts::~PrinterPorts() {
+  for (int i = 0; i < 3; ++i) Fail(i);
+}
+
+void PrinterPorts::Fail(int index) {
+  Port& p = ports_[index];
+  if (p.fd >= 0) {
+    if (p.kind == Kind::kParport) ioctl(p.fd, PPRELEASE);
+    close(p.fd);
+  }
+  p.fd = -1;
+  p.kind = Kind::kNone;
+  p.retry_at = MonotonicSeconds() + kRetryInterval;
+}
+
+bool PrinterPorts::Locate(int index) {
+  const std::string path = PrinterDevicePath(index + 1, fallback_);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    Fail(index);
+    return false;
+  }
+  Port& p = ports_[index];
+  if (p.fd >= 0) return true;  // a connection once made is kept
+  if (stat(path.c_str(), &st) != 0) {
+    Fail(index);
+    return true;
+  }
+  if (S_ISSOCK(st.st_mode)) {
+    p.fd = ConnectSocket(path);
+    p.kind = Kind::kSocket;
+  } else if (S_ISCHR(st.st_mode)) {
+    p.fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    p.kind = Kind::kParport;
+    if (p.fd >= 0 && ioctl(p.fd, PPCLAIM) != 0) {
+      close(p.fd);
+      p.fd = -1;
+    }
+  }
+  if (p.fd < 0) Fail(index);
+  return true;
+}
+
+bool PrinterPorts::Ready(int index) {
+  Port& p = ports_[index];
+  if (p.fd >= 0) return true;
+  if (MonotonicSeconds() < p.retry_at) return false;
+  Locate(index);
+  return p.fd >= 0;
+}
+
+std::uint16_t PrinterPorts::Base(int n) {
+  if (n < 1 || n > 3) return 0;
+  return Locate(n - 1) ? kBases[n - 1] : 0;
+}
+
+bool PrinterPorts::WriteData(int index, std::uint8_t value) {
+  Port& p = ports_[index];
+  if (p.kind == Kind::kParport) {
+    unsigned char v = value;
+    return ioctl(p.fd, PPWDATA, &v) == 0;
+  }
+  const char message[2] = {'W', static_cast<char>(value)};
+  return SendAll(p.fd, message, sizeof message);
+}
+
+bool PrinterPorts::ReadStatus(int index, std::uint8_t& status) {
+  Port& p = ports_[index];
+  if (p.kind == Kind::kParport) {
+    unsigned char s = 0;
+    if (ioctl(p.fd, PPRSTATUS, &s) != 0) return false;
+    status = s;
+    return true;
+  }
+  if (!SendAll(p.fd, "R", 1)) return false;
+  for (;;) {
+    pollfd pfd{p.fd, POLLIN, 0};
+    const int rc = poll(&pfd, 1, kReplyTimeoutMs);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return false;
+    unsigned char s = 0;
+    const ssize_t n = recv(p.fd, &s, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != 1) return false;
+    status = s;
+    return true;
+  }
+}
+
+void PrinterPorts::Out(std::uint16_t address, std::uint8_t value) {
+  for (int i = 0; i < 3; ++i) {
+    if (address != kBases[i]) continue;
+    ports_[i].data = value;
+    if (Ready(i) && !WriteData(i, value)) Fail(i);
+  }
+}
+
+std::uint8_t PrinterPorts::In(std::uint16_t address) {
+  for (int i = 0; i < 3; ++i) {
+    if (address == kBases[i]) return ports_[i].data;
+    if (address != kBases[i] + 1) continue;
+    std::uint8_t status = kIdleStatus;
+    if (Ready(i) && !ReadStatus(i, status)) {
+      Fail(i);
+      status = kIdleStatus;
+    }
+    return status;
+  }
+  return kNoDevice;
+}
+
+}  // namespace rcv

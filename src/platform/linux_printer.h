@@ -1,0 +1,58 @@
+// The printer ports LPT1 to LPT3 on Linux, at their PC addresses 0378,
+// 0278 and 03BC (hexadecimal).  A port is a parallel-port device driven
+// through ppdev, or a Unix stream socket that simulates one ('W' and the
+// value write the data register, 'R' reads one status byte back).  A port
+// that is missing or fails reads a constant status, that is as a squelch
+// that never opens, and ignores writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace rcv {
+
+// The device of printer port `n` (1..3): "LPTn" in the current directory
+// when that name exists, else `fallback` followed by n - 1.
+std::string PrinterDevicePath(int n, const std::string& fallback = "/dev/parport");
+
+class PrinterPorts {
+ public:
+  static constexpr std::array<std::uint16_t, 3> kBases{0x378, 0x278, 0x3BC};
+  // What the status register of a missing or failing port reads.
+  static constexpr std::uint8_t kIdleStatus = 0x7F;
+  // What an address that belongs to no port reads.
+  static constexpr std::uint8_t kNoDevice = 0xFF;
+
+  explicit PrinterPorts(std::string fallback = "/dev/parport") : fallback_(std::move(fallback)) {}
+  ~PrinterPorts();
+  PrinterPorts(const PrinterPorts&) = delete;
+  PrinterPorts& operator=(const PrinterPorts&) = delete;
+
+  // The port's base address when its device exists, else 0; connects to it.
+  std::uint16_t Base(int n);
+  void Out(std::uint16_t address, std::uint8_t value);
+  std::uint8_t In(std::uint16_t address);
+
+ private:
+  enum class Kind { kNone, kSocket, kParport };
+  struct Port {
+    Kind kind = Kind::kNone;
+    int fd = -1;
+    std::uint8_t data = 0;
+    double retry_at = 0;
+  };
+
+  // Looks the device up and connects; true when the path exists.
+  bool Locate(int index);
+  // Connects a port not yet connected, at most once a second on access.
+  bool Ready(int index);
+  void Fail(int index);
+  bool WriteData(int index, std::uint8_t value);
+  bool ReadStatus(int index, std::uint8_t& status);
+
+  std::string fallback_;
+  std::array<Port, 3> ports_{};
+};
+
+}  // namespace rcv

@@ -1,0 +1,337 @@
+#include "platform/linux_terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+
+#include "platform/cp437.h"
+
+namespace rcv {
+namespace {
+
+// --- Restoring the terminal on a fatal signal or exit.  The handlers reach
+// only these plain variables and async-signal-safe calls. ---
+
+volatile sig_atomic_t g_curses_active = 0;  // curses holds the terminal
+termios g_shell_modes{};                    // the terminal as found
+bool g_have_shell_modes = false;
+char g_restore_sequence[256];  // attributes off, cursor on, keypad and screen back
+std::size_t g_restore_length = 0;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT, SIGQUIT,
+                                 SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,  SIGPIPE, SIGALRM,
+                                 SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM};
+constexpr std::size_t kFatalCount = std::size(kFatalSignals);
+struct sigaction g_previous[kFatalCount];
+bool g_installed[kFatalCount];
+
+void RestoreTerminalNow() {
+  if (!g_curses_active) return;
+  g_curses_active = 0;
+  if (g_restore_length > 0) {
+    [[maybe_unused]] ssize_t w = write(STDOUT_FILENO, g_restore_sequence, g_restore_length);
+  }
+  if (g_have_shell_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
+}
+
+void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
+  RestoreTerminalNow();
+  for (std::size_t i = 0; i < kFatalCount; ++i) {
+    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
+  }
+  // A fault of the processor happens again on return and then reaches the
+  // previous handler; a signal that was sent is sent again.
+  if (info == nullptr || info->si_code <= 0) raise(signal_number);
+}
+
+void InstallFatalHandlers() {
+  struct sigaction action {};
+  action.sa_sigaction = OnFatalSignal;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < kFatalCount; ++i) {
+    struct sigaction old {};
+    sigaction(kFatalSignals[i], nullptr, &old);
+    g_installed[i] = old.sa_handler != SIG_IGN;
+    if (g_installed[i]) sigaction(kFatalSignals[i], &action, &g_previous[i]);
+  }
+}
+
+void RemoveFatalHandlers() {
+  for (std::size_t i = 0; i < kFatalCount; ++i) {
+    if (g_installed[i]) sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
+}
+
+void RestoreAtExit() {
+  if (g_curses_active) {
+    endwin();
+    g_curses_active = 0;
+  }
+}
+
+void AppendCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(value);
+  if (g_restore_length + n > sizeof g_restore_sequence) return;
+  std::memcpy(g_restore_sequence + g_restore_length, value, n);
+  g_restore_length += n;
+}
+
+// Plain characters for the glyphs a terminal without Unicode cannot show.
+wchar_t AsciiGlyph(unsigned char b) {
+  if (b >= 0x20 && b < 0x7F) return b;
+  switch (b) {
+    case 0x18:
+    case 0x1E: return '^';
+    case 0x19:
+    case 0x1F: return 'v';
+    case 0x1A:
+    case 0x10: return '>';
+    case 0x1B:
+    case 0x11: return '<';
+    case 0xB3:
+    case 0xBA: return '|';
+    case 0xC4: return '-';
+    case 0xCD: return '=';
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF: return '#';
+    case 0x00:
+    case 0xFF: return ' ';
+    default: break;
+  }
+  if (b >= 0xB4 && b <= 0xDA) return '+';
+  const char32_t u = Cp437ToUnicode(b);
+  return u < 0x7F ? static_cast<wchar_t>(u) : '?';
+}
+
+std::string Extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+class CursesTerminal final : public Terminal {
+ public:
+  explicit CursesTerminal(SCREEN* screen) : screen_(screen) {
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));
+      glyphs_[b] = utf8 && wcwidth(glyph) == 1 ? glyph : AsciiGlyph(byte);
+    }
+  }
+
+  ~CursesTerminal() override {
+    if (g_curses_active) endwin();
+    g_curses_active = 0;
+    RemoveFatalHandlers();
+    delscreen(screen_);
+  }
+
+  int InputFd() const override { return STDIN_FILENO; }
+
+  void ReadKeys(std::deque<std::string>& keys, bool& quit) override {
+    if (!g_curses_active) return;
+    wint_t c = 0;
+    int rc;
+    while ((rc = wget_wch(stdscr, &c)) != ERR) {
+      std::string key;
+      if (rc == KEY_CODE_YES) {
+        if (c == KEY_RESIZE) {
+          Resized();
+          continue;
+        }
+        key = KeyFromCode(static_cast<int>(c));
+      } else {
+        key = KeyFromCharacter(static_cast<char32_t>(c));
+      }
+      if (key == "\x03") {
+        quit = true;
+      } else if (!key.empty()) {
+        keys.push_back(std::move(key));
+      }
+    }
+  }
+
+  void Update(CellGrid& grid) override {
+    if (!g_curses_active) return;
+    if (LINES < CellGrid::kRows || COLS < CellGrid::kColumns) {
+      if (!too_small_ || repaint_) ShowEnlargeRequest();
+      return;
+    }
+    unsigned dirty = grid.TakeDirtyRows();
+    if (too_small_ || repaint_) {
+      werase(stdscr);
+      dirty = (1u << CellGrid::kRows) - 1;
+      too_small_ = false;
+      repaint_ = false;
+    }
+    bool changed = dirty != 0;
+    for (int r = 1; r <= CellGrid::kRows; ++r) {
+      if (dirty & (1u << (r - 1))) DrawRow(grid, r);
+    }
+    const int shown = grid.CursorVisible() ? 1 : 0;
+    if (shown != cursor_shown_) {
+      curs_set(shown);
+      cursor_shown_ = shown;
+      changed = true;
+    }
+    if (grid.CursorRow() != cursor_row_ || grid.CursorColumn() != cursor_column_) {
+      cursor_row_ = grid.CursorRow();
+      cursor_column_ = grid.CursorColumn();
+      if (shown) changed = true;
+    }
+    if (!changed) return;
+    wmove(stdscr, cursor_row_ - 1, cursor_column_ - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void Resized() override {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      resize_term(ws.ws_row, ws.ws_col);
+    }
+    // What the terminal shows after a resize is anybody's guess.
+    clearok(curscr, TRUE);
+    repaint_ = true;
+  }
+
+  void Suspend() override {
+    if (!g_curses_active) return;
+    def_prog_mode();
+    endwin();
+    g_curses_active = 0;
+  }
+
+  void Resume() override {
+    reset_prog_mode();
+    g_curses_active = 1;
+    cursor_shown_ = -1;
+    Resized();
+  }
+
+ private:
+  void DrawRow(const CellGrid& grid, int row) {
+    std::array<cchar_t, CellGrid::kColumns + 1> cells{};
+    for (int c = 0; c < CellGrid::kColumns; ++c) {
+      const wchar_t text[2] = {glyphs_[grid.Cell(row, c + 1)], L'\0'};
+      setcchar(&cells[c], text, A_NORMAL, 0, nullptr);
+    }
+    // Placing whole cells never wraps or scrolls, also in the last cell.
+    mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), CellGrid::kColumns);
+  }
+
+  void ShowEnlargeRequest() {
+    too_small_ = true;
+    repaint_ = false;
+    werase(stdscr);
+    const std::string text = "Please enlarge the terminal to 80 x 25 (now " + std::to_string(COLS) +
+                             " x " + std::to_string(LINES) + ")";
+    const int length = static_cast<int>(text.size());
+    const int column = COLS > length ? (COLS - length) / 2 : 0;
+    mvwaddnstr(stdscr, LINES / 2, column, text.c_str(), COLS - column);
+    curs_set(0);
+    cursor_shown_ = 0;
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  SCREEN* screen_;
+  std::array<wchar_t, 256> glyphs_{};
+  bool too_small_ = false;
+  bool repaint_ = true;
+  int cursor_shown_ = -1;
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> OpenCursesTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
+  // The size comes from the terminal itself, not from LINES and COLUMNS.
+  use_tioctl(TRUE);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return nullptr;
+  set_term(screen);
+  raw();  // Ctrl-C arrives as a character, and so does Ctrl-Z
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(50);
+  curs_set(0);
+
+  g_restore_length = 0;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(name);
+  g_curses_active = 1;
+  InstallFatalHandlers();
+  static const bool registered = std::atexit(RestoreAtExit) == 0;
+  (void)registered;
+  return std::make_unique<CursesTerminal>(screen);
+}
+
+std::string KeyFromCode(int code) {
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(59 + code - KEY_F(1));
+  switch (code) {
+    case KEY_UP: return Extended(72);
+    case KEY_DOWN: return Extended(80);
+    case KEY_LEFT: return Extended(75);
+    case KEY_RIGHT: return Extended(77);
+    case KEY_PPAGE:
+    case KEY_A3: return Extended(73);
+    case KEY_NPAGE:
+    case KEY_C3: return Extended(81);
+    case KEY_HOME:
+    case KEY_FIND:
+    case KEY_A1: return Extended(71);
+    case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1: return Extended(79);
+    case KEY_IC: return Extended(82);
+    case KEY_DC: return Extended(83);
+    case KEY_BTAB: return Extended(15);
+    case KEY_F(11): return Extended(133);
+    case KEY_F(12): return Extended(134);
+    case KEY_ENTER: return "\r";
+    case KEY_BACKSPACE: return "\b";
+    default: return {};
+  }
+}
+
+std::string KeyFromCharacter(char32_t c) {
+  if (c == '\r' || c == '\n') return "\r";
+  if (c == 0x7F || c == '\b') return "\b";
+  // A lone zero byte would read as the start of an extended key.
+  if (c == 0) return {};
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  const unsigned char b = Cp437FromUnicode(c);
+  return b ? std::string(1, static_cast<char>(b)) : std::string();
+}
+
+unsigned char Cp437FromUnicode(char32_t c) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (Cp437ToUnicode(static_cast<unsigned char>(b)) == c) return static_cast<unsigned char>(b);
+  }
+  return 0;
+}
+
+}  // namespace rcv

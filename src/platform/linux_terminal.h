@@ -1,0 +1,44 @@
+// The terminal side of the Linux platform: keys in, the cell grid out.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/cell_grid.h"
+
+namespace rcv {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // The descriptor that becomes readable when keys arrive.
+  virtual int InputFd() const = 0;
+  // Moves every key waiting into `keys`; Ctrl-C sets `quit` instead.
+  virtual void ReadKeys(std::deque<std::string>& keys, bool& quit) = 0;
+  // Brings the terminal up to date with `grid`; does nothing when nothing
+  // has changed.
+  virtual void Update(CellGrid& grid) = 0;
+  // Follows a change of the terminal's size.
+  virtual void Resized() = 0;
+  // Hands the terminal to another program, and takes it back (also after
+  // the process was stopped and continued).
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+// Takes over the terminal on standard input and output with curses;
+// nullptr when that is not possible.  The locale must be set before.
+std::unique_ptr<Terminal> OpenCursesTerminal();
+
+// --- Key translation, from what curses delivers. ---
+// A function or cursor key code (KEY_UP, ...): a zero byte and the PC scan
+// code, "\r" for Enter, "\b" for Backspace, "" for a key the PC lacks.
+std::string KeyFromCode(int code);
+// A typed character: itself up to 127 (CR and LF as "\r", DEL as "\b"), a
+// character of code page 437 as its byte, "" when there is none.
+std::string KeyFromCharacter(char32_t c);
+// The code-page-437 byte (128..255) showing `c`, 0 when there is none.
+unsigned char Cp437FromUnicode(char32_t c);
+
+}  // namespace rcv

@@ -1,0 +1,113 @@
+// The Linux platform without a terminal: key translation, quit requests by
+// signal, sleeping in Wait, and the command interpreter.
+#define NCURSES_WIDECHAR 1
+#include "platform/linux_platform.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "platform/linux_terminal.h"
+#include "scratch_dir.h"
+
+namespace rcv::test {
+namespace {
+
+std::string Ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+TEST(LinuxKeysTest, CursesKeyCodesBecomePcKeys) {
+  const struct {
+    int code;
+    std::string key;
+  } cases[] = {
+      {KEY_UP, Ext(72)},    {KEY_DOWN, Ext(80)},  {KEY_LEFT, Ext(75)}, {KEY_RIGHT, Ext(77)},
+      {KEY_PPAGE, Ext(73)}, {KEY_NPAGE, Ext(81)}, {KEY_HOME, Ext(71)}, {KEY_END, Ext(79)},
+      {KEY_F(1), Ext(59)},  {KEY_F(10), Ext(68)}, {KEY_ENTER, "\r"},   {KEY_BACKSPACE, "\b"},
+      {KEY_MOUSE, ""},      {KEY_F(20), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyFromCode(c.code), c.key) << c.code;
+}
+
+TEST(LinuxKeysTest, TypedCharactersBecomeCodePage437) {
+  const struct {
+    char32_t c;
+    std::string key;
+  } cases[] = {
+      {U'a', "a"},    {U'\x1b', "\x1b"}, {U'\r', "\r"},       {U'\n', "\r"},  {U'\x7f', "\b"},
+      {U'\b', "\b"},  {U'\x03', "\x03"}, {U'\0', ""},         {U'é', "\x82"}, {U'Ä', "\x8e"},
+      {U'£', "\x9c"}, {U'═', "\xcd"},    {U'\u00a0', "\xff"}, {U'€', ""},     {U'☺', ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyFromCharacter(c.c), c.key) << static_cast<unsigned>(c.c);
+  }
+}
+
+class LinuxQuitTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LinuxQuitTest, SignalRequestsQuitAndEndsWait) {
+  const int signal_number = GetParam();
+  struct sigaction before {};
+  sigaction(signal_number, nullptr, &before);
+  {
+    LinuxPlatform platform;
+    EXPECT_FALSE(platform.QuitRequested());
+    raise(signal_number);
+    EXPECT_TRUE(platform.QuitRequested());
+    platform.Wait(Platform::kNoDeadline);  // returns at once
+  }
+  struct sigaction after {};
+  sigaction(signal_number, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  // A new platform starts without the old request.
+  LinuxPlatform next;
+  EXPECT_FALSE(next.QuitRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LinuxQuitTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+TEST(LinuxWaitTest, SleepsUntilTheDeadlineInOnePiece) {
+  LinuxPlatform platform;
+  for (double length : {0.0004, 0.05, 0.3}) {
+    const double deadline = platform.Now() + length;
+    const long before = platform.sleeps();
+    platform.Wait(deadline);
+    EXPECT_GE(platform.Now(), deadline);
+    EXPECT_LE(platform.sleeps() - before, 2) << length;
+  }
+  const long before = platform.sleeps();
+  platform.Wait(platform.Now() - 1);  // already passed
+  EXPECT_EQ(platform.sleeps(), before);
+}
+
+TEST(LinuxCommandTest, RunsThroughTheShellAndReturnsItsStatus) {
+  ScratchDir dir;
+  LinuxPlatform platform;
+  const struct {
+    std::string line;
+    int status;
+  } cases[] = {
+      {"true", 0},
+      {"exit 3", 3},
+      {"nonexistent-editor-xyz RCVDESK.DB 2>/dev/null", 127},
+      {"kill -TERM $$", 128 + SIGTERM},
+      {"printf '%s' \"$0\" > shell.txt; echo  two  words > out.txt", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform.RunCommand(c.line), c.status) << c.line;
+  EXPECT_EQ(ReadFile("shell.txt"), "sh");
+  EXPECT_EQ(ReadFile("out.txt"), "two words\n");
+}
+
+TEST(LinuxCommandTest, InterruptsGoToTheCommandNotTheProgram) {
+  LinuxPlatform platform;
+  // The shell interrupts the program's whole process group, itself included.
+  EXPECT_EQ(platform.RunCommand("kill -INT $PPID; kill -INT $$"), 128 + SIGINT);
+  EXPECT_FALSE(platform.QuitRequested());
+  // Afterwards an interrupt is a quit request again.
+  raise(SIGINT);
+  EXPECT_TRUE(platform.QuitRequested());
+}
+
+}  // namespace
+}  // namespace rcv::test

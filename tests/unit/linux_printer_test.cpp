@@ -1,0 +1,174 @@
+// The Linux printer ports: the address table, a port simulated on a Unix
+// socket, and ports that are missing or fail.
+#include "platform/linux_printer.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "scratch_dir.h"
+
+namespace rcv::test {
+namespace {
+
+// A simulated squelch cable: status bit 6 follows data line 0 (an open
+// squelch).  Serves one connection at a time, `replies` of them at most.
+class CableServer {
+ public:
+  explicit CableServer(const std::string& path, bool answer = true) : answer_(answer) {
+    listen_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    bound_ = bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+             listen(listen_, 4) == 0;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~CableServer() {
+    stop_ = true;
+    thread_.join();
+    close(listen_);
+  }
+  CableServer(const CableServer&) = delete;
+  CableServer& operator=(const CableServer&) = delete;
+
+  bool ok() const { return bound_; }
+  std::string log() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
+  int connections() const { return connections_; }
+  // Ends the current connection, as a simulator that stops would.
+  void Hangup() {
+    hangup_ = true;
+    while (!hung_up_) std::this_thread::yield();
+  }
+
+ private:
+  void Serve() {
+    int client = -1;
+    unsigned char data = 0;
+    bool want_value = false;
+    while (!stop_) {
+      if (hangup_ && !hung_up_) {
+        if (client >= 0) close(client);
+        client = -1;
+        hung_up_ = true;
+      }
+      pollfd p{client >= 0 ? client : listen_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      if (client < 0) {
+        if (hangup_) continue;
+        client = accept(listen_, nullptr, nullptr);
+        ++connections_;
+        continue;
+      }
+      unsigned char c;
+      if (read(client, &c, 1) != 1) {
+        close(client);
+        client = -1;
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      log_ += static_cast<char>(c);
+      if (want_value) {
+        data = c;
+        want_value = false;
+      } else if (c == 'W') {
+        want_value = true;
+      } else if (c == 'R' && answer_) {
+        const unsigned char status = (data & 1) ? 0x3F : 0x7F;
+        [[maybe_unused]] ssize_t w = write(client, &status, 1);
+      }
+    }
+    if (client >= 0) close(client);
+  }
+
+  int listen_ = -1;
+  bool bound_ = false;
+  bool answer_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> hangup_{false};
+  std::atomic<bool> hung_up_{false};
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::string log_;
+  std::thread thread_;
+};
+
+class LinuxPrinterTest : public ::testing::Test {
+ protected:
+  // No parallel-port devices of the machine take part.
+  LinuxPrinterTest() : ports(dir.path().string() + "/none/parport") {}
+
+  // The squelch test as the program makes it: two writes, two reads.
+  std::pair<std::uint8_t, std::uint8_t> Sample(std::uint16_t base) {
+    ports.Out(base, 0x00);
+    const std::uint8_t s0 = ports.In(base + 1);
+    ports.Out(base, 0x01);
+    const std::uint8_t s1 = ports.In(base + 1);
+    return {s0, s1};
+  }
+
+  ScratchDir dir;
+  PrinterPorts ports;
+};
+
+TEST_F(LinuxPrinterTest, BaseAddressesOfThePortsThatExist) {
+  CableServer server("LPT1");
+  ASSERT_TRUE(server.ok());
+  WriteFile("LPT3", "");
+  EXPECT_EQ(PrinterDevicePath(2, "/dev/parport"), "/dev/parport1");
+  EXPECT_EQ(ports.Base(1), 0x378);
+  EXPECT_EQ(ports.Base(2), 0);
+  EXPECT_EQ(ports.Base(3), 0x3BC);
+  EXPECT_EQ(ports.Base(0), 0);
+  EXPECT_EQ(ports.Base(4), 0);
+  ASSERT_EQ(symlink("LPT3", "LPT2"), 0);
+  EXPECT_EQ(ports.Base(2), 0x278);
+}
+
+TEST_F(LinuxPrinterTest, SocketCarriesWritesAndStatusReads) {
+  CableServer server("LPT1");
+  ASSERT_TRUE(server.ok());
+  // The first access connects, without the table being read first.
+  EXPECT_EQ(Sample(0x378), std::make_pair(std::uint8_t{0x7F}, std::uint8_t{0x3F}));
+  EXPECT_EQ(ports.Base(1), 0x378);
+  EXPECT_EQ(Sample(0x378), std::make_pair(std::uint8_t{0x7F}, std::uint8_t{0x3F}));
+  EXPECT_EQ(server.log(), std::string("W\0RW\1RW\0RW\1R", 12));
+  EXPECT_EQ(server.connections(), 1);  // kept open
+  EXPECT_EQ(ports.In(0x378), 0x01);    // the data register as last written
+}
+
+TEST_F(LinuxPrinterTest, FailingPortsReadAsSquelchClosed) {
+  const auto closed = std::make_pair(PrinterPorts::kIdleStatus, PrinterPorts::kIdleStatus);
+  {
+    CableServer server("LPT1");
+    ASSERT_TRUE(server.ok());
+    ASSERT_EQ(ports.Base(1), 0x378);
+    server.Hangup();
+    EXPECT_EQ(Sample(0x378), closed);
+  }
+  {
+    CableServer silent("LPT2", /*answer=*/false);
+    ASSERT_TRUE(silent.ok());
+    ASSERT_EQ(ports.Base(2), 0x278);
+    EXPECT_EQ(Sample(0x278), closed);
+  }
+  ASSERT_EQ(symlink("/dev/null", "LPT3"), 0);  // a device that is no parallel port
+  EXPECT_EQ(ports.Base(3), 0x3BC);
+  EXPECT_EQ(Sample(0x3BC), closed);
+  EXPECT_EQ(Sample(0x278), closed);  // gone
+  EXPECT_EQ(ports.In(0x1234), PrinterPorts::kNoDevice);
+}
+
+}  // namespace
+}  // namespace rcv::test
