@@ -11,23 +11,9 @@
 #include "radio/tuning.h"
 #include "receiver.h"
 #include "screen/layout.h"
+#include "sim_peer.h"
 
 namespace {
-
-// The simulator on the virtual serial line.
-class Peer : public rcv::SerialPeer {
- public:
-  explicit Peer(r7000::Receiver& rx) : rx_(rx) {}
-  void Receive(std::string_view bytes, double now) override { rx_.Input(bytes, now); }
-  std::string Transmit(double now) override { return rx_.Output(now); }
-  double NextDue() const override {
-    const double t = rx_.NextDue();
-    return t >= r7000::Receiver::kNever ? rcv::Platform::kNoDeadline : t;
-  }
-
- private:
-  r7000::Receiver& rx_;
-};
 
 // Frequency reports arriving in pieces of 7 bytes, parsed as they come.
 void BM_ProcessReceivedReports(benchmark::State& state) {
@@ -61,8 +47,8 @@ BENCHMARK(BM_FormatFrequency);
 void BM_FreqUpExchange(benchmark::State& state) {
   rcv::VirtualPlatform io;
   r7000::Receiver rx;
-  Peer peer(rx);
-  io.peer = &peer;
+  rcv::test::SimPeer peer(rx);
+  peer.Attach(io);
   io.OpenSerial(1, 1200);
   rcv::ProgramState s(io);
   s.PortOpen = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
 #include "platform/virtual_platform.h"
@@ -16,12 +17,6 @@
 
 namespace rcv {
 namespace {
-
-std::string Bytes(const std::vector<int>& values) {
-  std::string bytes;
-  for (int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
 
 const std::string kReport145 =
     Bytes({0xFE, 0xFE, 0xE0, 0x08, 0x03, 0x00, 0x00, 0x01, 0x45, 0x01, 0xFD});

@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "link/reply_parsing.h"
 
 namespace rcv {
 namespace {
-
-std::string Bytes(const std::vector<int>& values) {
-  std::string bytes;
-  for (int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
 
 // A whole number of hertz as a FrequencyText, written independently of the
 // code under test.

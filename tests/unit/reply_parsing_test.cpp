@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "core/program_state.h"
 #include "platform/virtual_platform.h"
 #include "scan/squelch.h"
 
 namespace rcv {
 namespace {
-
-std::string Bytes(const std::vector<int>& values) {
-  std::string bytes;
-  for (int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
 
 std::string Repeat(int byte, std::size_t n) { return std::string(n, static_cast<char>(byte)); }
 
