@@ -1,14 +1,91 @@
 #include "config/configuration_screen.h"
 
+#include <string>
+
 #include "core/events.h"
 #include "core/program_state.h"
+#include "library/text_utils.h"
+#include "link/serial_port.h"
+#include "radio/frequency_text.h"
+#include "scan/squelch.h"
+#include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
+namespace {
+
+constexpr int kComPortField = 10;
+constexpr int kBaudRateField = 11;
+constexpr int kDatabaseField = 12;
+constexpr int kEditorField = 13;
+constexpr int kLptField = 14;
+
+// The speeds the screen takes, each between backslashes: a value passes
+// only when written exactly so.
+constexpr char kBaudRates[] = "\\300\\1200\\2400\\4800\\9600\\19200\\38400\\";
+
+bool AcceptedBaudRate(const std::string& value) {
+  return std::string(kBaudRates).find("\\" + value + "\\") != std::string::npos;
+}
+
+bool AcceptedLptNumber(const std::string& value) {
+  const double n = NumericValue(value);
+  return n == 1 || n == 2 || n == 3;
+}
+
+void HelpLine(ProgramState& s, int row, const std::string& text) {
+  s.io.MoveCursor(row, 2);
+  s.io.Write(PadRight(text, 78));
+}
+
+void BuildScreen(ProgramState& s) {
+  ClearWorkArea(s);
+  for (int field : {kComPortField, kBaudRateField, kDatabaseField, kEditorField, kLptField}) {
+    DrawField(s, field);
+  }
+  ShowValue(s, s.ComPort, kComPortField);
+  ShowValue(s, s.BaudRate, kBaudRateField);
+  ShowValue(s, s.LptNumber, kLptField);
+  ShowValue(s, s.DatabaseName, kDatabaseField);
+  ShowValue(s, s.EditorName, kEditorField);
+  HelpLine(s, 19, CenterText("CONFIGURATION", 78));
+  HelpLine(s, 20, "");
+  HelpLine(
+      s, 21,
+      CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
+  for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
+}
+
+}  // namespace
 
 void ConfigurationScreen(ProgramState& s) {
-  // The screen itself is still to come; until then a port that will not
-  // open is simply tried again once a second (Ctrl-C leaves meanwhile).
-  WaitUntil(s, s.io.Now() + 1.0);
+  BuildScreen(s);
+  for (;;) {
+    std::string key = ReadKeyWaiting(s);
+    if (key.size() != 1) continue;  // cursor, page and function keys
+    char c = key[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    switch (c) {
+      case 'C':
+        // The port is opened anew even after Esc, with the value kept.
+        EditNumberField(s, s.ComPort, kComPortField);
+        OpenPort(s);
+        break;
+      case 'B': do { EditTextField(s, s.BaudRate, kBaudRateField);
+        } while (!AcceptedBaudRate(s.BaudRate));
+        OpenPort(s);
+        break;
+      case 'L': do { EditNumberField(s, s.LptNumber, kLptField);
+        } while (!AcceptedLptNumber(s.LptNumber));
+        LocateSquelchPort(s);
+        break;
+      case 'D': EditTextField(s, s.DatabaseName, kDatabaseField); break;
+      case 'E': EditTextField(s, s.EditorName, kEditorField); break;
+      case 'X':
+      case 27: DrawMainScreen(s); return;
+      default: break;
+    }
+  }
 }
 
 }  // namespace rcv

@@ -134,6 +134,14 @@ TEST_F(MainLoopTest, LowerCaseLettersActLikeUpperCase) {
   EXPECT_EQ(s.Increment, "0007.0");
 }
 
+TEST_F(MainLoopTest, LowerCasePOpensTheConfigurationScreen) {
+  io.KeyAt(0.0, "p");
+  io.KeyAt(0.1, "x");  // leaves it, redrawing the main screen
+  RunKeys();
+  EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos);
+  EXPECT_NE(io.screen.RowText(2).find("Version 1.0"), std::string::npos);
+}
+
 TEST_F(MainLoopTest, KeysWithoutAnOperationDoNothing) {
   io.Type("\\\r 56789");
   for (int scan : {59, 68, 71, 79}) io.Extended(scan);  // F1, F10, Home, End

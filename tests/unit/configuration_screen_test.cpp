@@ -1,0 +1,149 @@
+// The configuration screen: its keys, what it accepts, and the port it
+// opens anew.
+#include "config/configuration_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "desk_fixture.h"
+#include "link/serial_port.h"
+#include "screen/layout.h"
+
+namespace rcv::test {
+namespace {
+
+constexpr char kBackspace[] = "\b";
+const std::string kPgUp{'\0', 73};
+const std::string kUp{'\0', 72};
+
+class ConfigurationScreenTest : public DeskTest {
+ protected:
+  ConfigurationScreenTest() {
+    LoadFieldTable(s);
+    LoadIncrementPresets(s);
+    io.printer_bases = {0x378, 0x278, 0x3BC};
+    OpenPort(s);
+  }
+
+  // Runs the screen on `keys` (each a key of its own, 0.1 s apart so that
+  // every editor sees them) followed by X.
+  void Run(const std::vector<std::string>& keys) {
+    double at = io.now;
+    for (const auto& k : keys) io.KeyAt(at += 0.1, k);
+    io.KeyAt(at + 0.1, "X");
+    io.stop_time = at + 100;
+    ConfigurationScreen(s);
+  }
+
+  static std::vector<std::string> Keys(std::string_view text) {
+    std::vector<std::string> keys;
+    for (char c : text) keys.emplace_back(1, c);
+    return keys;
+  }
+};
+
+TEST_F(ConfigurationScreenTest, ShowsTheFiveValuesAndItsHelp) {
+  s.DatabaseName = "/home/radio/freqs.db";
+  // With no key to come the screen waits for ever: look at it then.
+  EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
+  EXPECT_NE(io.screen.RowText(4).find("COMPORT"), std::string::npos);
+  EXPECT_NE(io.screen.RowText(4).find("BAUDRATE"), std::string::npos);
+  EXPECT_NE(io.screen.RowText(4).find("LPT"), std::string::npos);
+  EXPECT_EQ(io.screen.Row(6).substr(10, 1), "1");
+  EXPECT_EQ(io.screen.Row(6).substr(40, 4), "1200");
+  EXPECT_EQ(io.screen.Row(6).substr(60, 1), "1");
+  EXPECT_EQ(io.screen.Row(10).substr(10, 20), "/home/radio/freqs.db");
+  EXPECT_EQ(io.screen.Row(14).substr(10, 5), "EDLIN");
+  EXPECT_EQ(io.screen.Row(19).substr(1, 78),
+            std::string(32, ' ') + "CONFIGURATION" + std::string(33, ' '));
+  EXPECT_EQ(io.screen.Row(21).substr(1, 78),
+            "   <C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it   ");
+  EXPECT_EQ(io.screen.Row(22).substr(1, 78), std::string(78, ' '));
+}
+
+TEST_F(ConfigurationScreenTest, LeavingWithXOrEscRedrawsTheMainScreen) {
+  for (const char* leave : {"X", "x", "\x1B"}) {
+    io.Key(leave);
+    io.stop_time = io.now + 10;
+    ConfigurationScreen(s);
+    EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos) << leave;
+    EXPECT_NE(io.screen.RowText(2).find("Version 1.0"), std::string::npos) << leave;
+  }
+}
+
+TEST_F(ConfigurationScreenTest, ComPortIsOpenedAnew) {
+  Run({"c", "2"});
+  EXPECT_EQ(s.ComPort, "2");
+  EXPECT_EQ(io.serial_port, 2);
+  EXPECT_EQ(s.ComPortNumber, 2);
+  EXPECT_EQ(io.serial_opens, 2);
+}
+
+TEST_F(ConfigurationScreenTest, BaudRateIsEditedAgainUntilAccepted) {
+  std::vector<std::string> keys{"B", kBackspace, kBackspace, kBackspace, kBackspace};
+  for (auto k : Keys("500\r")) keys.push_back(k);  // refused: edited again
+  for (int i = 0; i < 3; ++i) keys.push_back(kBackspace);
+  for (auto k : Keys(" 9600\r")) keys.push_back(k);  // refused: a leading blank
+  for (int i = 0; i < 5; ++i) keys.push_back(kBackspace);
+  keys.push_back("\x1B");  // Esc keeps " 9600": still refused
+  for (int i = 0; i < 5; ++i) keys.push_back(kBackspace);
+  for (auto k : Keys("2400\r")) keys.push_back(k);
+  Run(keys);
+  EXPECT_EQ(s.BaudRate, "2400");
+  EXPECT_EQ(io.serial_baud, 2400);
+  EXPECT_EQ(io.serial_opens, 2);
+}
+
+TEST_F(ConfigurationScreenTest, LptNumberIsEditedAgainUntilOneToThree) {
+  Run({"L", "4", "0", "3"});
+  EXPECT_EQ(s.LptNumber, "3");
+  EXPECT_EQ(s.SquelchDataPort, 0x3BC);
+  EXPECT_EQ(s.SquelchStatusPort, 0x3BD);
+}
+
+TEST_F(ConfigurationScreenTest, EscOnTheLptNumberKeepsItAndLocatesThePortAgain) {
+  s.LptNumber = "2";
+  Run({"L", "\x1B"});
+  EXPECT_EQ(s.LptNumber, "2");
+  EXPECT_EQ(s.SquelchDataPort, 0x278);
+}
+
+TEST_F(ConfigurationScreenTest, NamesTakeAnyTextUpToTheirWidth) {
+  std::vector<std::string> keys{"D"};
+  for (int i = 0; i < 10; ++i) keys.push_back(kBackspace);  // an empty name
+  keys.push_back("\r");
+  keys.push_back("e");
+  for (int i = 0; i < 5; ++i) keys.push_back(kBackspace);
+  for (auto k : Keys(std::string(40, 'v'))) keys.push_back(k);
+  keys.push_back("\r");
+  Run(keys);
+  EXPECT_EQ(s.DatabaseName, "");
+  EXPECT_EQ(s.EditorName, std::string(36, 'v'));
+}
+
+TEST_F(ConfigurationScreenTest, ExtendedAndOtherKeysChangeNothing) {
+  Run({kPgUp, kUp, "Q", "7", " "});
+  EXPECT_EQ(s.ComPort, "1");
+  EXPECT_EQ(io.serial_opens, 1);
+}
+
+// A port that will not open at start-up brings the screen up; once the
+// speed is put right, start-up goes on and reads the receiver.
+class ConfigurationAtStartUpTest : public DeskTest {};
+
+TEST_F(ConfigurationAtStartUpTest, UnopenablePortShowsTheScreenUntilFixed) {
+  WriteFile("RCVDESK.CFG",
+            "1\r\n38400\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
+            "0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n");
+  double at = 1.0;
+  for (const char* k : {"b", "\b", "\b", "\b", "\b", "\b", "9", "6", "0", "0", "\r", "x"}) {
+    io.KeyAt(at += 0.1, k);
+  }
+  rx.frequency_hz = 121500000;
+  EXPECT_EQ(RunUntil(10.0), -1);
+  EXPECT_EQ(s.BaudRate, "9600");
+  EXPECT_EQ(io.serial_baud, 9600);
+  EXPECT_EQ(s.Frequency, "0121.500000");
+}
+
+}  // namespace
+}  // namespace rcv::test
