@@ -4,14 +4,18 @@
 #include "core/errors.h"
 #include "core/events.h"
 #include "core/program_state.h"
+#include "database/database.h"
 #include "radio/identification.h"
+#include "radio/memory_channels.h"
+#include "radio/seek.h"
 #include "radio/tuning.h"
+#include "scan/scan_mode.h"
 
 namespace rcv {
 namespace {
 
 // Scan codes of the extended keys the main screen knows.
-constexpr char kUp = 72, kDown = 80, kRight = 77, kLeft = 75;
+constexpr char kUp = 72, kDown = 80, kRight = 77, kLeft = 75, kPgUp = 73, kPgDn = 81;
 
 std::string UpperCase(std::string key) {
   if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
@@ -27,7 +31,9 @@ void DispatchKey(ProgramState& s, const std::string& key) {
       case kDown: FreqDown(s); break;
       case kRight: IncrUp(s); break;
       case kLeft: IncrDown(s); break;
-      default: break;  // PgUp, PgDn: memory channels are not built yet
+      case kPgUp: ChannelUp(s); break;
+      case kPgDn: ChannelDown(s); break;
+      default: break;
     }
     return;
   }
@@ -39,9 +45,17 @@ void DispatchKey(ProgramState& s, const std::string& key) {
     case '4': ModeSet(s, key); break;
     case 'F': FreqSet(s); break;
     case 'I': IncrSet(s); break;
+    case 'R': ChannelRead(s); break;
+    case 'W': ChannelWrite(s); break;
+    case 'C': ClearChannel(s); break;
+    case ']': SeekUp(s); break;
+    case '[': SeekDown(s); break;
+    case 'S': ScanMode(s); break;
+    case 'G': DatabaseGet(s); break;
+    case 'E': DatabaseEdit(s); break;
     case 'P': ConfigurationScreen(s); break;
     case 27: OrderlyExit(s);
-    default: break;  // R W C ] [ S G E: not built yet; every other key does nothing
+    default: break;  // every other key does nothing
   }
 }
 

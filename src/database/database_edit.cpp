@@ -1,0 +1,9 @@
+#include "core/program_state.h"
+#include "database/database.h"
+
+namespace rcv {
+
+// Placeholder body, to be written.
+void DatabaseEdit(ProgramState&) {}
+
+}  // namespace rcv
