@@ -6,6 +6,7 @@
 #include "link/serial_port.h"
 #include "platform/virtual_platform.h"
 #include "receiver.h"
+#include "screen/layout.h"
 #include "sim_peer.h"
 
 namespace rcv::test {
@@ -13,15 +14,22 @@ namespace {
 
 class SerialPortTest : public ::testing::Test {
  protected:
-  SerialPortTest() : peer(rx), s(io) { peer.Attach(io); }
+  SerialPortTest() : peer(rx), s(io) {
+    peer.Attach(io);
+    LoadFieldTable(s);
+  }
 
-  // OpenPort until it returns or the clock reaches `until`; true if it returned.
+  // OpenPort until it returns, the clock reaches `until`, or it waits with
+  // nothing to come (the configuration screen waiting for a key); true if
+  // it returned.
   bool OpenBy(double until) {
     io.stop_time = until;
     try {
       OpenPort(s);
       return true;
     } catch (const VirtualStop&) {
+      return false;
+    } catch (const VirtualIdle&) {
       return false;
     }
   }
@@ -50,8 +58,9 @@ struct BadSetting {
 
 class UnopenablePortTest : public SerialPortTest, public ::testing::WithParamInterface<BadSetting> {};
 
-// A port or speed that cannot be opened keeps the open being tried again,
-// asleep between attempts, until the settings are put right.
+// A port or speed that cannot be opened brings up the configuration screen,
+// which sleeps until a key; the open is tried again once the settings are
+// put right.
 TEST_P(UnopenablePortTest, IsTriedAgainUntilTheSettingsArePutRight) {
   s.ComPort = GetParam().com_port;
   s.BaudRate = GetParam().baud_rate;
@@ -59,7 +68,8 @@ TEST_P(UnopenablePortTest, IsTriedAgainUntilTheSettingsArePutRight) {
   EXPECT_EQ(io.serial_opens, 0);
   EXPECT_FALSE(s.ErrorHandlerInForce);
   EXPECT_EQ(s.ComPortNumber, 1);
-  EXPECT_LT(io.wait_calls, 100u);
+  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
+  EXPECT_LT(io.wait_calls, 10u);
   s.ComPort = "1";
   s.BaudRate = "1200";
   EXPECT_TRUE(OpenBy(60.0));
