@@ -1,18 +1,136 @@
 #include "radio/memory_channels.h"
 
+#include <string>
+
+#include "core/events.h"
 #include "core/program_state.h"
+#include "library/text_utils.h"
+#include "link/civ_exchange.h"
+#include "radio/frequency_text.h"
+#include "radio/tuning.h"
+#include "screen/field_editing.h"
 
 namespace rcv {
+namespace {
 
-// Placeholder bodies, to be written.
-void ChannelSet(ProgramState&, const std::string&) {}
-void ChannelUp(ProgramState&) {}
-void ChannelDown(ProgramState&) {}
-void ChannelRead(ProgramState&) {}
-void ChannelWrite(ProgramState&) {}
-void ClearChannel(ProgramState&) {}
-void ChannelSeekUp(ProgramState&) {}
-void ChannelSeekDown(ProgramState&) {}
-void MemoryWrite(ProgramState&) {}
+constexpr int kSelectChannel = 0x08;
+constexpr int kMemoryWrite = 0x09;
+constexpr int kClearChannel = 0x0B;
+constexpr double kSelectTimeout = 1.0;
+constexpr double kWriteTimeout = 1.5;
+constexpr int kChannelField = 6;
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 99;
+constexpr char kSessionDescription[] = "SESSION SET CHANNEL";
+
+// Cut or filled with blanks to exactly `width`.
+std::string Fixed(const std::string& text, int width) {
+  return PadRight(text, width).substr(0, static_cast<std::size_t>(width));
+}
+
+// The next channel up or down, wrapping 99 -> 1 and 1 -> 99.  From 00 (or
+// any number outside 1..99) it lands inside the range.
+int NextChannel(int n, bool up) {
+  n += up ? 1 : -1;
+  if (n > kLastChannel) n = kFirstChannel;
+  if (n < kFirstChannel) n = kLastChannel;
+  return n;
+}
+
+bool EntryEmpty(const ProgramState& s, int n) {
+  const std::string& freq = s.ChannelTable[static_cast<std::size_t>(n)].Freq;
+  return freq.empty() || freq[0] == ' ';
+}
+
+// The channel number typed by the user, or false after Esc.
+bool EditChannel(ProgramState& s, std::string& channel) {
+  channel = s.Channel;
+  EditNumberField(s, channel, kChannelField);
+  return !s.EscapePressed;
+}
+
+void ChannelSeek(ProgramState& s, bool up) {
+  for (;;) {
+    const int start = ChannelNumber(s.Channel);
+    int n = start;
+    // A full circle from 1..99 takes 99 steps and ends on the start itself;
+    // from 00 the start is never met again, so the same bound ends that
+    // search too (on 99 going up, on 01 going down).
+    for (int steps = 0; steps < kLastChannel; ++steps) {
+      n = NextChannel(n, up);
+      if (n == start || !EntryEmpty(s, n)) break;
+    }
+    // Every pass selects a channel and waits for its echo and answers, so
+    // the loop is paced by the receiver (and by 1 s answer time-outs when
+    // it stays silent); it never spins.
+    ChannelSet(s, ChannelText(n));
+    if (!ReadKeyNoWait(s).empty() || s.SquelchOpen) return;
+  }
+}
+
+}  // namespace
+
+void ChannelSet(ProgramState& s, const std::string& channel) {
+  SendCommand(s, kSelectChannel, ChannelData(channel));
+  WaitAnswer(s, kSelectTimeout);
+  // The channel becomes current whether or not the receiver answered.
+  s.Channel = channel;
+  RefreshChannel(s);
+  FreqRead(s);
+  ModeRead(s);
+}
+
+void ChannelUp(ProgramState& s) {
+  ChannelSet(s, ChannelText(NextChannel(ChannelNumber(s.Channel), true)));
+}
+
+void ChannelDown(ProgramState& s) {
+  ChannelSet(s, ChannelText(NextChannel(ChannelNumber(s.Channel), false)));
+}
+
+void ChannelRead(ProgramState& s) {
+  std::string channel;
+  if (!EditChannel(s, channel)) return;
+  ChannelSet(s, channel);
+}
+
+void ChannelWrite(ProgramState& s) {
+  std::string channel;
+  if (!EditChannel(s, channel)) return;
+  // What is current now is what goes into the channel, also after a switch.
+  const std::string frequency = s.Frequency;
+  const std::string mode = s.Mode;
+  if (channel != s.Channel) {
+    ChannelSet(s, channel);
+    SendFrequency(s, frequency);
+    ModeSet(s, mode);
+  }
+  MemoryWrite(s);
+  // Recorded whether or not the receiver confirmed the write.
+  const int n = ChannelNumber(channel);
+  if (n < 0 || n > kLastChannel) return;
+  ChannelRecord& record = s.ChannelTable[static_cast<std::size_t>(n)];
+  record.Freq = Fixed(frequency, 11);
+  record.Mode = Fixed(mode, 1);
+  record.Description = Fixed(kSessionDescription, 80);
+}
+
+void ClearChannel(ProgramState& s) {
+  SendCommand(s, kClearChannel, "");
+  // The receiver is left on a blank channel; the table keeps its entry.
+  s.Frequency = kNoFrequency;
+  RefreshFrequency(s);
+  s.Mode = '-';  // one character (a literal trips a GCC 12 -Wrestrict false alarm)
+  RefreshMode(s);
+}
+
+void ChannelSeekUp(ProgramState& s) { ChannelSeek(s, true); }
+
+void ChannelSeekDown(ProgramState& s) { ChannelSeek(s, false); }
+
+void MemoryWrite(ProgramState& s) {
+  SendCommand(s, kMemoryWrite, "");
+  WaitAnswer(s, kWriteTimeout);
+}
 
 }  // namespace rcv
