@@ -1,10 +1,146 @@
 #include "scan/scan_mode.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/events.h"
 #include "core/program_state.h"
+#include "library/text_utils.h"
+#include "link/reply_parsing.h"
+#include "radio/frequency_text.h"
+#include "radio/memory_channels.h"
+#include "radio/seek.h"
+#include "radio/tuning.h"
+#include "screen/layout.h"
 
 namespace rcv {
+namespace {
 
-// Placeholder body, to be written.
-void ScanMode(ProgramState&) {}
+// Scan codes of the extended keys scan mode knows.
+constexpr char kUp = 72, kDown = 80, kRight = 77, kLeft = 75, kPgUp = 73, kPgDn = 81;
+constexpr char kEsc = 27;
+
+// Doubling stops once the value has reached this bound (in size: a negative
+// value from a hand-edited settings file must not double until it overflows).
+constexpr std::int32_t kSlowestBound = 300000;
+
+enum class ScanType { kFreqUp, kFreqDown, kChannelUp, kChannelDown };
+
+// The size of ScanDelay as one asterisk per decimal digit, on the last row
+// of the help panel.
+void ShowScanDelay(ProgramState& s) {
+  const int row = s.io.CursorRow();
+  const int column = s.io.CursorColumn();
+  const std::string digits = std::to_string(std::llabs(static_cast<long long>(s.ScanDelay)));
+  s.io.MoveCursor(24, 60);
+  s.io.Write("Scan delay:" + PadRight(std::string(digits.size(), '*'), 8));
+  s.io.MoveCursor(row, column);
+}
+
+// The last stop when it lies within the limits, else the lower limit.  A
+// text that is no number (the empty text before the first visit) counts 0.
+std::string StartFrequency(const ProgramState& s) {
+  const double last = NumericValue(s.LastScanStop);
+  if (NumericValue(s.LowerLimit) <= last && last <= NumericValue(s.UpperLimit)) {
+    return s.LastScanStop;
+  }
+  return s.LowerLimit;
+}
+
+// One seek of the chosen type.  A frequency scan with a zero step could
+// only tune in place until a key came, so it runs no seek at all.
+void RunSeek(ProgramState& s, ScanType type) {
+  const bool frequency_scan = type == ScanType::kFreqUp || type == ScanType::kFreqDown;
+  if (frequency_scan && NumericValue(s.Increment) == 0) return;
+  switch (type) {
+    case ScanType::kFreqUp: SeekUp(s); break;
+    case ScanType::kFreqDown: SeekDown(s); break;
+    case ScanType::kChannelUp: ChannelSeekUp(s); break;
+    case ScanType::kChannelDown: ChannelSeekDown(s); break;
+  }
+}
+
+std::string UpperCase(std::string key) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+}  // namespace
+
+void ScanMode(ProgramState& s) {
+  const std::string saved_frequency = s.Frequency;
+  const std::string saved_mode = s.Mode;
+
+  SendFrequency(s, StartFrequency(s));
+  ScanType type = ScanType::kFreqUp;
+  bool running = false;
+  ShowScanHelp(s);
+  ShowScanDelay(s);
+
+  for (;;) {
+    if (running) {
+      // Reports already in, and with them the squelch state, come first.
+      ProcessReceived(s);
+      // The seek ends on a signal or on a key, which it uses up.
+      RunSeek(s, type);
+      running = false;
+    }
+
+    // Paused: nothing to do until a key comes, so sleep until then (the
+    // receive handler still runs for reports made at the set).
+    const std::string key = UpperCase(ReadKeyWaiting(s));
+    if (key.size() == 2 && key[0] == '\0') {
+      switch (key[1]) {
+        case kUp:
+          type = ScanType::kFreqUp;
+          running = true;
+          break;
+        case kDown:
+          type = ScanType::kFreqDown;
+          running = true;
+          break;
+        case kPgUp:
+          type = ScanType::kChannelUp;
+          running = true;
+          break;
+        case kPgDn:
+          type = ScanType::kChannelDown;
+          running = true;
+          break;
+        case kRight: IncrUp(s); break;
+        case kLeft: IncrDown(s); break;
+        default: break;
+      }
+      continue;
+    }
+    if (key.size() != 1) continue;
+    switch (key[0]) {
+      case 'U': UpperLimitSet(s); break;
+      case 'L': LowerLimitSet(s); break;
+      case 'I': IncrSet(s); break;
+      case ' ': running = true; break;
+      // ScanDelay is the speed setting the user sees and keeps in the
+      // settings file; the seeks do not wait on it, the receiver's answer
+      // to each step sets the pace.
+      case 'S':
+        if (-kSlowestBound < s.ScanDelay && s.ScanDelay < kSlowestBound) s.ScanDelay *= 2;
+        ShowScanDelay(s);
+        break;
+      case 'F':
+        if (s.ScanDelay >= 2) s.ScanDelay /= 2;
+        ShowScanDelay(s);
+        break;
+      case kEsc:
+        // The channel a channel scan stopped on stays selected.
+        s.LastScanStop = s.Frequency;
+        SendFrequency(s, saved_frequency);
+        ModeSet(s, saved_mode);
+        ShowMainHelp(s);
+        return;
+      default: break;
+    }
+  }
+}
 
 }  // namespace rcv

@@ -1,0 +1,339 @@
+// Loading database entries into memory channels, against the receiver
+// simulator, and handing the database to the user's editor.
+#include "database/database.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desk_fixture.h"
+#include "library/text_utils.h"
+#include "link/serial_port.h"
+#include "radio/frequency_text.h"
+#include "scan/squelch.h"
+#include "screen/layout.h"
+
+namespace rcv::test {
+namespace {
+
+constexpr char kEsc[] = "\x1B";
+constexpr char kEnter[] = "\r";
+const std::string kBlankFreq(11, ' ');
+
+class DatabaseTest : public DeskTest {
+ protected:
+  DatabaseTest() {
+    LoadFieldTable(s);
+    LoadIncrementPresets(s);
+    OpenPort(s);
+    LocateSquelchPort(s);
+    s.Mode = "2";
+    DrawMainScreen(s);
+  }
+
+  static void Database(const std::vector<std::string>& lines, const char* end = "\r\n") {
+    std::string text;
+    for (const auto& line : lines) text += line + end;
+    WriteFile("RCVDESK.DB", text);
+  }
+
+  // Types the search string, the start channel (Enter keeps the current
+  // one; two digits complete it) and the answer to the clear question.
+  void Get(const std::string& search, const std::string& start = "",
+           const std::string& answer = "N") {
+    std::vector<std::string> keys;
+    for (char c : search) keys.emplace_back(1, c);
+    keys.emplace_back(kEnter);
+    if (start.empty()) keys.emplace_back(kEnter);
+    for (char c : start) keys.emplace_back(1, c);
+    keys.push_back(answer);
+    Keys(keys);
+    DatabaseGet(s);
+  }
+
+  void Keys(const std::vector<std::string>& keys) {
+    double at = io.now;
+    for (const auto& k : keys) io.KeyAt(at += 0.1, k);
+    io.stop_time = at + 1000;
+  }
+
+  std::string Description(int n) const { return CollapseSpaces(s.ChannelTable[n].Description); }
+
+  // Channels 1..99 in the table as one comparable list.
+  std::vector<std::string> Table() const {
+    std::vector<std::string> table;
+    for (int n = 1; n <= 99; ++n) {
+      const ChannelRecord& r = s.ChannelTable[n];
+      table.push_back(r.Freq + r.Mode + r.Description);
+    }
+    return table;
+  }
+
+  // Every channel filled, in the table and in the receiver.
+  void FillChannels() {
+    for (int n = 1; n <= 99; ++n) {
+      s.ChannelTable[n] = {"0150.000000", "M", PadRight("Old", 80)};
+      rx.memory[n] = {false, 150000000, 0x05, 0x01};
+    }
+  }
+
+  bool Row17Blank() const { return io.screen.Row(17).substr(1, 78) == std::string(78, ' '); }
+
+  bool SentSetFrequency(const std::string& text) const {
+    const std::string body = std::string{'\x08', '\xE0', '\x00'} + FrequencyData(text);
+    for (const auto& b : SentBodies()) {
+      if (b == body) return true;
+    }
+    return false;
+  }
+};
+
+// ---- Which entries match ----
+
+struct MatchCase {
+  const char* name;
+  const char* search;
+  std::vector<std::string> lines;
+  std::vector<std::string> loaded;  // descriptions, in channel order from 1
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+class DatabaseMatchTest : public DatabaseTest, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(DatabaseMatchTest, LoadsTheMatchingEntriesInFileOrder) {
+  const MatchCase& c = GetParam();
+  Database(c.lines);
+  Get(c.search);
+  for (std::size_t i = 0; i < c.loaded.size(); ++i) {
+    EXPECT_EQ(Description(static_cast<int>(i) + 1), c.loaded[i]) << "channel " << i + 1;
+  }
+  EXPECT_EQ(s.ChannelTable[c.loaded.size() + 1].Freq, kBlankFreq);
+  EXPECT_TRUE(Row17Blank());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, DatabaseMatchTest,
+    ::testing::Values(
+        MatchCase{"EveryTermRequired",
+                  "tower, 2m",
+                  {"118.1,A,Approach and Tower 2m", "118.2,A,Tower only", "118.3,A,2m TOWER"},
+                  {"Approach and Tower 2m", "2m TOWER"}},
+        MatchCase{"TermsAfterAnEmptyOneUnused",
+                  "a,,b",
+                  {"120.0,A,Alpha", "120.1,A,b only", "120.2,A,Bravo"},
+                  {"Alpha", "Bravo"}},
+        MatchCase{"TermBlanksCollapsedDescriptionBlanksNot",
+                  "AIR  BAND",
+                  {"120.0,A,air  band", "120.1,A,Air band"},
+                  {"Air band"}},
+        MatchCase{"LinesWithoutAFrequencySkipped",
+                  "tower",
+                  {"   ,M,Tower", "; Tower list", "", "Tower heading", "120.5,A,Tower real"},
+                  {"Tower real"}},
+        MatchCase{"NoDescriptionMatchesNothing", "M", {"145.5,M", "145.6,M,", "145.7,M,M"}, {"M"}},
+        MatchCase{"DescriptionKeepsItsCommas",
+                  "two",
+                  {"145.500,M,Calling frequency, two metres"},
+                  {"Calling frequency, two metres"}},
+        MatchCase{"TermsPastTheTenthIgnored",
+                  "a,b,c,d,e,f,g,h,i,j,zz",
+                  {"120.0,A,abcdefghij"},
+                  {"abcdefghij"}},
+        MatchCase{"FrequencyWithBlanksAndText",
+                  "x",
+                  {"  145 .5 ,M,x one", "145.5MHz,M,x two", "0,M,x three"},
+                  {"x one", "x two"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DatabaseTest, LineFeedAloneEndsALineToo) {
+  Database({"120.0,A,Tower one", "120.1,A,Tower two"}, "\n");
+  Get("tower");
+  EXPECT_EQ(s.ChannelTable[1].Description, PadRight("Tower one", 80));
+  EXPECT_EQ(s.ChannelTable[2].Description, PadRight("Tower two", 80));
+}
+
+// ---- What a written entry becomes ----
+
+TEST_F(DatabaseTest, WritesFrequencyModeAndDescription) {
+  const std::string long_text(90, 'd');
+  Database({"145.5,N,Calling " + long_text});
+  Get("calling");
+  EXPECT_EQ(s.ChannelTable[1].Freq, "0145.500000");
+  EXPECT_EQ(s.ChannelTable[1].Mode, "N");
+  EXPECT_EQ(s.ChannelTable[1].Description, ("Calling " + long_text).substr(0, 80));
+  EXPECT_FALSE(rx.memory[1].blank);
+  EXPECT_EQ(rx.memory[1].hz, 145500000u);
+  EXPECT_EQ(rx.memory[1].mode, 0x05);
+  EXPECT_EQ(rx.memory[1].filter, 0x02);
+  EXPECT_EQ(s.Channel, "01");
+}
+
+TEST_F(DatabaseTest, ModeInForceCarriesToEntriesWithoutOne) {
+  Database({"146.0,,T a", "146.1,N,T b", "146.2,X,T c", "146.3,n,T d", "146.4,A,T e",
+            "146.5, S ,T f", "146.6,,T g"});
+  Get("t");
+  std::string modes;
+  for (int n = 1; n <= 7; ++n) modes += s.ChannelTable[n].Mode;
+  // The first takes the mode current at the start; "n" is no mode letter.
+  EXPECT_EQ(modes, "2NNNASS");
+  EXPECT_EQ(rx.memory[3].filter, 0x02);  // narrow FM sent for the carried mode
+}
+
+TEST_F(DatabaseTest, OutOfRangeFrequencyIsStoredButNotSent) {
+  Database({"10.0,A,Low one"});
+  Get("low");
+  EXPECT_EQ(s.ChannelTable[1].Freq, "0010.000000");
+  EXPECT_EQ(s.ChannelTable[1].Mode, "A");
+  EXPECT_FALSE(SentSetFrequency("0010.000000"));
+}
+
+// ---- Channels used ----
+
+TEST_F(DatabaseTest, StartAt98StopsAfterChannel99) {
+  FillChannels();
+  Database({"120.0,A,T one", "121.0,A,T two", "122.0,A,T three"});
+  Get("t", "98");
+  EXPECT_EQ(s.ChannelTable[97].Freq, "0150.000000");
+  EXPECT_EQ(s.ChannelTable[98].Freq, "0120.000000");
+  EXPECT_EQ(s.ChannelTable[99].Freq, "0121.000000");
+  EXPECT_EQ(rx.memory[98].hz, 120000000u);
+  EXPECT_EQ(rx.memory[99].hz, 121000000u);
+  EXPECT_FALSE(SentSetFrequency("0122.000000"));
+  EXPECT_EQ(s.Channel, "99");
+}
+
+TEST_F(DatabaseTest, StartAt00WritesChannel1) {
+  s.Channel = "42";
+  Database({"120.0,A,T one"});
+  Get("t", "00");
+  EXPECT_EQ(s.ChannelTable[1].Freq, "0120.000000");
+  EXPECT_EQ(rx.memory[1].hz, 120000000u);
+  EXPECT_EQ(s.Channel, "01");
+}
+
+TEST_F(DatabaseTest, NoMatchWithoutClearingTouchesNothing) {
+  FillChannels();
+  s.Channel = "05";
+  const auto before = Table();
+  Database({"120.0,A,Tower"});
+  Get("ground");
+  EXPECT_TRUE(SentBodies().empty());
+  EXPECT_EQ(Table(), before);
+  EXPECT_EQ(s.Channel, "05");
+  EXPECT_TRUE(Row17Blank());
+}
+
+TEST_F(DatabaseTest, NoMatchWithClearingClearsFromTheStartTo99) {
+  FillChannels();
+  Database({"120.0,A,Tower"});
+  Get("ground", "05", "y");
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(s.ChannelTable[n].Freq, "0150.000000") << n;
+  for (int n = 5; n <= 99; ++n) {
+    EXPECT_EQ(s.ChannelTable[n].Freq, kBlankFreq) << n;
+    EXPECT_EQ(s.ChannelTable[n].Description, PadRight("Old", 80)) << n;
+    EXPECT_TRUE(rx.memory[n].blank) << n;
+  }
+  EXPECT_FALSE(rx.memory[4].blank);
+  EXPECT_EQ(s.Channel, "99");
+}
+
+TEST_F(DatabaseTest, FourMatchesFrom10WithClearing) {
+  FillChannels();
+  Database({"120.0,A,T 1", "999,A,skip", "121.0,A,T 2", "122.0,A,T 3", "123.0,A,T 4"});
+  Get("t", "10", "Y");
+  EXPECT_EQ(s.ChannelTable[9].Freq, "0150.000000");
+  for (int n = 10; n <= 13; ++n) {
+    EXPECT_EQ(s.ChannelTable[n].Freq, FormatFrequency(120.0 + n - 10)) << n;
+    EXPECT_EQ(rx.memory[n].hz, static_cast<std::uint64_t>(120000000 + (n - 10) * 1000000)) << n;
+  }
+  for (int n = 14; n <= 99; ++n) {
+    EXPECT_EQ(s.ChannelTable[n].Freq, kBlankFreq) << n;
+    EXPECT_TRUE(rx.memory[n].blank) << n;
+  }
+  EXPECT_TRUE(Row17Blank());
+}
+
+// ---- Ways out before loading ----
+
+TEST_F(DatabaseTest, EscAtAnyQuestionSendsNothing) {
+  const std::vector<std::vector<std::string>> ways = {
+      {"t", kEsc},
+      {"t", kEnter, kEsc},
+      {"t", kEnter, kEnter, kEsc},
+  };
+  Database({"120.0,A,T one"});
+  FillChannels();
+  const auto before = Table();
+  for (const auto& keys : ways) {
+    Keys(keys);
+    DatabaseGet(s);
+    EXPECT_TRUE(SentBodies().empty()) << keys.size();
+    EXPECT_EQ(Table(), before) << keys.size();
+    EXPECT_TRUE(Row17Blank()) << keys.size();
+    EXPECT_EQ(io.KeysWaiting(), 0u);
+  }
+}
+
+TEST_F(DatabaseTest, SearchOfBlanksAndCommasLoadsNothing) {
+  Database({"120.0,A,T one"});
+  for (const char* search : {"", "  ,  ,", ","}) {
+    Get(search, "", "Y");
+    EXPECT_TRUE(SentBodies().empty()) << '"' << search << '"';
+    EXPECT_TRUE(Row17Blank());
+  }
+}
+
+TEST_F(DatabaseTest, AsksOnRow17) {
+  // With no key to come the first question waits: look at it then.
+  EXPECT_THROW(DatabaseGet(s), VirtualIdle);
+  EXPECT_EQ(io.screen.Row(17).substr(9, 15), "Search string: ");
+  EXPECT_EQ(io.CursorColumn(), 25);
+  Keys({"t", kEnter});
+  EXPECT_THROW(DatabaseGet(s), VirtualIdle);
+  EXPECT_EQ(io.screen.Row(17).substr(9, 26), "Start load at channel # 01");
+  Keys({"t", kEnter, kEnter});
+  EXPECT_THROW(DatabaseGet(s), VirtualIdle);
+  EXPECT_EQ(io.screen.Row(17).substr(9, 32), "Clear other channels (Y or N): N");
+  EXPECT_EQ(io.CursorColumn(), 41);
+}
+
+TEST_F(DatabaseTest, MissingDatabaseEndsTheProgramWithError53) {
+  io.stop_time = 100;
+  io.KeyAt(0.1, "t");
+  io.KeyAt(0.2, kEnter);
+  io.KeyAt(0.3, kEnter);
+  io.KeyAt(0.4, kEnter);
+  EXPECT_EQ(RunWithExits(s, DatabaseGet), 1);
+  EXPECT_EQ(s.LastWords, "Program error # 53 \nFile not found\n");
+}
+
+// ---- External editor ----
+
+TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
+  std::vector<std::string> main_screen;
+  for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
+  struct Case {
+    const char* editor;
+    const char* database;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{"EDLIN", "RCVDESK.DB", "EDLIN RCVDESK.DB"}, Case{"", "RCVDESK.DB", " RCVDESK.DB"},
+        Case{"vi -n", "/home/radio/my freqs", "vi -n /home/radio/my freqs"}}) {
+    s.EditorName = c.editor;
+    s.DatabaseName = c.database;
+    io.MoveCursor(10, 10);
+    io.Write("what the editor left");
+    DatabaseEdit(s);
+    ASSERT_FALSE(io.commands.empty());
+    EXPECT_EQ(io.commands.back(), c.line);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << r;
+  }
+  EXPECT_EQ(io.commands.size(), 3u);
+  EXPECT_TRUE(SentBodies().empty());
+}
+
+}  // namespace
+}  // namespace rcv::test
