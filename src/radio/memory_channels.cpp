@@ -46,7 +46,9 @@ bool EntryEmpty(const ProgramState& s, int n) {
 bool EditChannel(ProgramState& s, std::string& channel) {
   channel = s.Channel;
   EditNumberField(s, channel, kChannelField);
-  return !s.EscapePressed;
+  if (!s.EscapePressed) return true;
+  ShowValue(s, s.Channel, kChannelField);  // not the digits typed and cancelled
+  return false;
 }
 
 void ChannelSeek(ProgramState& s, bool up) {

@@ -31,7 +31,11 @@ constexpr int kDescriptionWidth = 66;
 bool EditSetting(ProgramState& s, std::string& target, int n) {
   std::string working = target;
   EditNumberField(s, working, n);
-  if (s.EscapePressed) return false;
+  if (s.EscapePressed) {
+    // The field shows the value in force again, not the digits typed.
+    ShowValue(s, target, n);
+    return false;
+  }
   target = working;
   return true;
 }
@@ -65,7 +69,12 @@ void ModeRead(ProgramState& s) {
 void FreqSet(ProgramState& s) {
   std::string working = s.Frequency;
   EditNumberField(s, working, kFrequencyField);
-  if (s.EscapePressed) return;
+  // The field always shows what the receiver is tuned to: digits typed and
+  // then cancelled, or refused below, must not stay standing there.
+  if (s.EscapePressed) {
+    RefreshFrequency(s);
+    return;
+  }
   // A receiver without a frequency (blank channel) gets FM with the first
   // typed frequency; the mode is shown but not sent.
   if (s.Frequency == kNoFrequency) {
@@ -73,6 +82,7 @@ void FreqSet(ProgramState& s) {
     RefreshMode(s);
   }
   SendFrequency(s, working);
+  if (!AcceptableFrequency(working)) RefreshFrequency(s);
 }
 
 void FreqUp(ProgramState& s) {

@@ -151,6 +151,7 @@ TEST_F(TuningTest, EscInTheFrequencyEditSendsNothing) {
   EXPECT_EQ(io.serial_written, "");
   EXPECT_EQ(s.Frequency, "0145.010000");
   EXPECT_EQ(s.Mode, "");
+  EXPECT_EQ(FrequencyShown(), "0145.010000");  // not the cancelled digits
 }
 
 TEST_F(TuningTest, TypedFrequencyOutsideTheBandIsDropped) {
@@ -158,6 +159,7 @@ TEST_F(TuningTest, TypedFrequencyOutsideTheBandIsDropped) {
   FreqSet(s);
   EXPECT_EQ(io.serial_written, "");
   EXPECT_EQ(s.Frequency, "0145.010000");
+  EXPECT_EQ(FrequencyShown(), "0145.010000");  // the receiver's, not the typed one
 }
 
 TEST_F(TuningTest, EnterOnNoFrequencyShowsFmAndSendsNothing) {
@@ -224,6 +226,7 @@ TEST_F(TuningTest, TypedStepIsStoredAndShown) {
   io.Type("9\x1B");
   IncrSet(s);
   EXPECT_EQ(s.Increment, "0007.0");
+  EXPECT_EQ(IncrementShown(), "0007.0");
   EXPECT_EQ(io.serial_written, "");
 }
 
