@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/file_io.h"
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
 #include "screen/key_prompts.h"
@@ -62,30 +63,7 @@ std::string SettingsText(const ProgramState& s) {
   return text;
 }
 
-// The program's error number for a failed file operation.  EIO is reported
-// as a media error, not as 57: that number means a serial line error, which
-// the error handler answers by repeating a transfer.
-int FileErrorNumber(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return 61;  // Disk full
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return 70;  // Permission denied
-    case ENOENT:
-    case ENOTDIR: return 76;       // Path not found
-    case ENAMETOOLONG: return 64;  // Bad file name
-    case EMFILE:
-    case ENFILE: return 67;  // Too many files
-    case ENOMEM: return 7;   // Out of memory
-    case EIO: return 72;     // Disk-media error
-    default: return 75;      // Path/File access error (EISDIR, EBUSY, ...)
-  }
-}
-
-[[noreturn]] void ThrowFileError(int error) { throw ProgramError{FileErrorNumber(error)}; }
+[[noreturn]] void ThrowFileError(int error) { throw ProgramError{FileErrorNumber(error, true)}; }
 
 // A new file next to the settings file, not yet used by anyone.
 int CreateTemporary(std::string& name) {
@@ -230,26 +208,6 @@ void ReadChannels(ProgramState& s, LineReader& file) {
   }
 }
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 void ReportBadFile(ProgramState& s) {
   s.io.Write(std::string("File named '") + kSettingsFileName +
              "' is no good.  You may wish to delete it so\n"
@@ -295,10 +253,14 @@ void WriteSettings(ProgramState& s) {
 }
 
 void ReadSettings(ProgramState& s) {
-  const std::optional<std::string> bytes = ReadWholeFile(kSettingsFileName);
   try {
-    if (!bytes) throw BadFile{};
-    LineReader file(*bytes);
+    std::string bytes;
+    try {
+      bytes = ReadWholeFile(kSettingsFileName);
+    } catch (const ProgramError&) {
+      throw BadFile{};  // a file that cannot be read is no good either
+    }
+    LineReader file(std::move(bytes));
     ReadHeader(s, file);
     ReadChannels(s, file);
   } catch (const BadFile&) {

@@ -1,11 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "library/text_utils.h"
@@ -54,41 +51,9 @@ std::vector<std::string> SearchTerms(const std::string& search) {
   return terms;
 }
 
-// The program's error number for a database that cannot be read.
-int FileErrorNumber(int error) {
-  switch (error) {
-    case ENOENT: return 53;   // File not found
-    case ENOTDIR: return 76;  // Path not found
-    case EACCES:
-    case EPERM: return 70;         // Permission denied
-    case ENAMETOOLONG: return 64;  // Bad file name
-    case EMFILE:
-    case ENFILE: return 67;  // Too many files
-    case ENOMEM: return 7;   // Out of memory
-    case EIO: return 72;     // Disk-media error
-    default: return 75;      // Path/File access error (a directory, ...)
-  }
-}
-
 // The lines of the database: CR LF ends a line, and so does LF alone.
 std::vector<std::string> ReadLines(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw ProgramError{FileErrorNumber(errno)};
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw ProgramError{FileErrorNumber(error)};
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-
+  const std::string text = ReadWholeFile(name);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {

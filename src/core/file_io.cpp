@@ -1,0 +1,53 @@
+#include "core/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace rcv {
+
+int FileErrorNumber(int error, bool creating) {
+  switch (error) {
+    case ENOENT: return creating ? 76 : 53;  // Path not found / File not found
+    case ENOTDIR: return 76;                 // Path not found
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 61;  // Disk full
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return 70;       // Permission denied
+    case ENAMETOOLONG: return 64;  // Bad file name
+    case EMFILE:
+    case ENFILE: return 67;  // Too many files
+    case ENOMEM: return 7;   // Out of memory
+    case EIO: return 72;     // Disk-media error
+    default: return 75;      // Path/File access error (a directory, EBUSY, ...)
+  }
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  // Non-blocking, so that a name that turns out to be a FIFO cannot hang us.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) throw ProgramError{FileErrorNumber(errno, false)};
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw ProgramError{FileErrorNumber(error, false)};
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace rcv
