@@ -11,6 +11,7 @@
 #include "library/text_utils.h"
 #include "link/serial_port.h"
 #include "radio/frequency_text.h"
+#include "radio/tuning.h"
 #include "scan/squelch.h"
 #include "screen/layout.h"
 
@@ -21,15 +22,11 @@ constexpr char kEsc[] = "\x1B";
 constexpr char kEnter[] = "\r";
 const std::string kBlankFreq(11, ' ');
 
-class DatabaseTest : public DeskTest {
+class DatabaseTest : public ConnectedDeskTest {
  protected:
   DatabaseTest() {
-    LoadFieldTable(s);
-    LoadIncrementPresets(s);
-    OpenPort(s);
-    LocateSquelchPort(s);
     s.Mode = "2";
-    DrawMainScreen(s);
+    RefreshMode(s);
   }
 
   static void Database(const std::vector<std::string>& lines, const char* end = "\r\n") {

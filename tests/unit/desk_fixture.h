@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/program_state.h"
 #include "core/startup.h"
+#include "link/serial_port.h"
 #include "platform/virtual_platform.h"
 #include "receiver.h"
+#include "scan/squelch.h"
 #include "scratch_dir.h"
+#include "screen/layout.h"
 #include "sim_peer.h"
 
 namespace rcv::test {
@@ -49,6 +53,34 @@ class DeskTest : public ::testing::Test {
   r7000::Receiver rx;
   SimPeer peer;
   ProgramState s;
+};
+
+// The body of a frame to the receiver: 08 E0, command, data.
+inline std::string Body(int command, const std::vector<int>& data = {}) {
+  std::string body{'\x08', '\xE0', static_cast<char>(command)};
+  for (int b : data) body += static_cast<char>(b);
+  return body;
+}
+
+using Bodies = std::vector<std::string>;
+
+// The desk as start-up leaves it, without asking the receiver anything:
+// tables loaded, the port open, the squelch port found, the main screen drawn.
+class ConnectedDeskTest : public DeskTest {
+ protected:
+  ConnectedDeskTest() {
+    LoadFieldTable(s);
+    LoadIncrementPresets(s);
+    OpenPort(s);
+    LocateSquelchPort(s);
+    DrawMainScreen(s);
+  }
+
+  // `length` cells of code page 437 from (row, column).
+  std::string Cells(int row, int column, int length) const {
+    return io.screen.Row(row).substr(static_cast<std::size_t>(column - 1),
+                                     static_cast<std::size_t>(length));
+  }
 };
 
 }  // namespace rcv::test

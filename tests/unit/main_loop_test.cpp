@@ -1,10 +1,11 @@
 // The main loop: the idle identification timer, the two-key look-ahead,
 // key dispatch, and the ways out.
+#include "core/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/main_loop.h"
 #include "desk_fixture.h"
 #include "library/text_utils.h"
 #include "screen/layout.h"
@@ -70,7 +71,7 @@ TEST_F(MainLoopTest, IdentificationRunsOneSecondAfterAKey) {
 }
 
 TEST_F(MainLoopTest, IdentificationRunsAtOnceAfterALongOperation) {
-  rx.faults.no_answers = true;  // each receiver read waits its full second
+  rx.faults.no_answers = true;            // each receiver read waits its full second
   io.KeyAt(10.0, std::string{'\0', 72});  // Up: a frequency set and a 1.0 s read
   const auto times = IdentificationTimes(100.0);
   ASSERT_EQ(times.size(), 2u);

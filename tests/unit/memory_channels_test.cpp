@@ -15,30 +15,8 @@
 namespace rcv::test {
 namespace {
 
-// The body of a frame to the receiver: 08 E0, command, data.
-std::string Body(int command, const std::vector<int>& data = {}) {
-  std::string body{'\x08', '\xE0', static_cast<char>(command)};
-  for (int b : data) body += static_cast<char>(b);
-  return body;
-}
-
-using Bodies = std::vector<std::string>;
-
-class ChannelTest : public DeskTest {
+class ChannelTest : public ConnectedDeskTest {
  protected:
-  ChannelTest() {
-    io.OpenSerial(1, 1200);
-    s.PortOpen = true;
-    s.ErrorHandlerInForce = true;
-    LoadFieldTable(s);
-    LoadIncrementPresets(s);
-    LocateSquelchPort(s);
-    DrawMainScreen(s);
-  }
-
-  std::string Cells(int row, int column, int length) const {
-    return io.screen.Row(row).substr(column - 1, length);
-  }
   std::string FrequencyShown() const { return Cells(6, 9, 11); }
   std::string ModeShown() const { return Cells(6, 25, 3); }
   std::string ChannelShown() const { return Cells(10, 9, 2); }

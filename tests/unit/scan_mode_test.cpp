@@ -12,6 +12,7 @@
 #include "library/text_utils.h"
 #include "link/serial_port.h"
 #include "radio/frequency_text.h"
+#include "radio/tuning.h"
 #include "scan/squelch.h"
 #include "screen/layout.h"
 
@@ -27,16 +28,12 @@ std::string SetFrequencyBody(const std::string& text) {
   return std::string{'\x08', '\xE0', '\x00'} + FrequencyData(text);
 }
 
-class ScanModeTest : public DeskTest {
+class ScanModeTest : public ConnectedDeskTest {
  protected:
   ScanModeTest() {
-    LoadFieldTable(s);
-    LoadIncrementPresets(s);
-    OpenPort(s);
-    LocateSquelchPort(s);
     rx.faults.answer_delay = 0.05;  // each seek step takes the receiver's time
     s.Mode = "2";
-    DrawMainScreen(s);
+    RefreshMode(s);
   }
 
   // Scan mode on `keys`, 0.1 s apart, then Esc `esc_after` seconds after

@@ -18,18 +18,8 @@
 namespace rcv::test {
 namespace {
 
-class SeekTest : public DeskTest {
+class SeekTest : public ConnectedDeskTest {
  protected:
-  SeekTest() {
-    io.OpenSerial(1, 1200);
-    s.PortOpen = true;
-    s.ErrorHandlerInForce = true;
-    LoadFieldTable(s);
-    LoadIncrementPresets(s);
-    LocateSquelchPort(s);
-    DrawMainScreen(s);
-  }
-
   std::string IncrementShown() const { return io.screen.Row(6).substr(32, 6); }
 
   // Puts the program and the receiver on the same frequency and step.

@@ -1,9 +1,10 @@
 // Opening the serial port, and the receive handler's two rules.
+#include "link/serial_port.h"
+
 #include <gtest/gtest.h>
 
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
-#include "link/serial_port.h"
 #include "platform/virtual_platform.h"
 #include "receiver.h"
 #include "screen/layout.h"
@@ -56,7 +57,8 @@ struct BadSetting {
   const char* baud_rate;
 };
 
-class UnopenablePortTest : public SerialPortTest, public ::testing::WithParamInterface<BadSetting> {};
+class UnopenablePortTest : public SerialPortTest,
+                           public ::testing::WithParamInterface<BadSetting> {};
 
 // A port or speed that cannot be opened brings up the configuration screen,
 // which sleeps until a key; the open is tried again once the settings are
