@@ -65,25 +65,35 @@ void ConfigurationScreen(ProgramState& s) {
     if (key.size() != 1) continue;  // cursor, page and function keys
     char c = key[0];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    switch (c) {
-      case 'C':
-        // The port is opened anew even after Esc, with the value kept.
-        EditNumberField(s, s.ComPort, kComPortField);
-        OpenPort(s);
-        break;
-      case 'B': do { EditTextField(s, s.BaudRate, kBaudRateField);
-        } while (!AcceptedBaudRate(s.BaudRate));
-        OpenPort(s);
-        break;
-      case 'L': do { EditNumberField(s, s.LptNumber, kLptField);
-        } while (!AcceptedLptNumber(s.LptNumber));
-        LocateSquelchPort(s);
-        break;
-      case 'D': EditTextField(s, s.DatabaseName, kDatabaseField); break;
-      case 'E': EditTextField(s, s.EditorName, kEditorField); break;
-      case 'X':
-      case 27: DrawMainScreen(s); return;
-      default: break;
+    if (c == 'C') {
+      // Only ports 1 and 2 open: a value of another layout (from a
+      // hand-edited settings file) could never be typed right.
+      if (s.ComPort.size() != 1) s.ComPort = "1";
+      // The port is opened anew even after Esc, with the value kept.
+      EditNumberField(s, s.ComPort, kComPortField);
+      OpenPort(s);
+      BuildScreen(s);  // a port that failed showed, and left, a screen of its own
+    } else if (c == 'B') {
+      do {
+        EditTextField(s, s.BaudRate, kBaudRateField);
+      } while (!AcceptedBaudRate(s.BaudRate));
+      OpenPort(s);
+      BuildScreen(s);
+    } else if (c == 'L') {
+      // A value without integer digits would be accepted by the editor
+      // without a key, and the repetition below would never end.
+      if (s.LptNumber.empty() || s.LptNumber[0] == '.') s.LptNumber = "1";
+      do {
+        EditNumberField(s, s.LptNumber, kLptField);
+      } while (!AcceptedLptNumber(s.LptNumber));
+      LocateSquelchPort(s);
+    } else if (c == 'D') {
+      EditTextField(s, s.DatabaseName, kDatabaseField);
+    } else if (c == 'E') {
+      EditTextField(s, s.EditorName, kEditorField);
+    } else if (c == 'X' || c == 27) {
+      DrawMainScreen(s);
+      return;
     }
   }
 }

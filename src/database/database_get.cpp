@@ -68,7 +68,7 @@ std::vector<std::string> ReadLines(const std::string& name) {
 }
 
 struct Entry {
-  double mhz = 0;  // 0: the line is no entry
+  double mhz = 0;  // 0 or less: the line is no entry
   std::string mode;
   std::string description;
 };
@@ -145,7 +145,7 @@ void DatabaseGet(ProgramState& s) {
     Entry entry;
     if (!clearing) {
       entry = ParseLine(lines[next++]);
-      if (entry.mhz == 0) continue;
+      if (entry.mhz <= 0) continue;  // no entry; a signed frequency is none either
       if (!Matches(entry.description, terms)) continue;
       if (IsModeLetter(entry.mode)) mode = entry.mode;
     }

@@ -120,6 +120,40 @@ TEST_F(ConfigurationScreenTest, NamesTakeAnyTextUpToTheirWidth) {
   EXPECT_EQ(s.EditorName, std::string(36, 'v'));
 }
 
+// Values no key could put right (from a hand-edited settings file) start
+// the edit from a valid one instead of trapping the user.
+TEST_F(ConfigurationScreenTest, LptNumberWithoutDigitsIsEditedFromOne) {
+  for (const char* bad : {"", ".", ".5"}) {
+    s.LptNumber = bad;
+    Run({"L", "2"});
+    EXPECT_EQ(s.LptNumber, "2") << '"' << bad << '"';
+  }
+}
+
+TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutIsEditedFromOne) {
+  for (const char* bad : {"", "12"}) {
+    s.ComPort = bad;
+    Run({"C", "2"});
+    EXPECT_EQ(s.ComPort, "2") << '"' << bad << '"';
+    EXPECT_EQ(io.serial_port, 2);
+  }
+}
+
+// A port that will not open shows a screen of its own; once it is left and
+// the port opens, this screen is shown again, not the main screen under it.
+TEST_F(ConfigurationScreenTest, ScreenComesBackAfterAFailedOpen) {
+  io.KeyAt(0.1, "C");
+  io.KeyAt(0.2, "3");  // COM3: cannot open, the inner screen comes up
+  io.KeyAt(0.3, "C");
+  io.KeyAt(0.4, "1");  // put right: the port opens, the inner screen stays
+  io.KeyAt(0.5, "X");  // leaves the inner screen; the open succeeds
+  io.stop_time = 50;
+  EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);  // the outer one waits
+  EXPECT_EQ(io.serial_port, 1);
+  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
+  EXPECT_NE(io.screen.RowText(4).find("COMPORT"), std::string::npos);
+}
+
 TEST_F(ConfigurationScreenTest, ExtendedAndOtherKeysChangeNothing) {
   Run({kPgUp, kUp, "Q", "7", " "});
   EXPECT_EQ(s.ComPort, "1");

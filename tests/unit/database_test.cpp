@@ -141,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"FrequencyWithBlanksAndText",
                   "x",
                   {"  145 .5 ,M,x one", "145.5MHz,M,x two", "0,M,x three"},
-                  {"x one", "x two"}}),
+                  {"x one", "x two"}},
+        MatchCase{"SignedFrequencyIsNoEntry",
+                  "x",
+                  {"-5,M,x minus", "+0,M,x plus", "121.5,A,x real"},
+                  {"x real"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DatabaseTest, LineFeedAloneEndsALineToo) {
