@@ -59,7 +59,9 @@ int FatalError(ProgramState& s, int number) {
 }
 
 void OrderlyExit(ProgramState& s) {
-  WriteSettings(s);
+  // Bytes still in the port reach Frequency and Mode before they are saved.
+  ReceiveHandler(s);
+  if (s.SettingsLoaded) WriteSettings(s);
   ClosePort(s);
   s.io.ClearScreen();
   s.io.ShowCursor(false);

@@ -29,8 +29,9 @@ bool RepeatsTransfer(const ProgramState& s, int number);
 // program without saving anything; returns the exit status.
 int FatalError(ProgramState& s, int number);
 
-// Esc in the main loop, or a quit request: save the settings, close the
-// port, clear the screen, end.  Throws ProgramEnd{0}.
+// Esc in the main loop, or a quit request: save the settings (once they
+// have been read: a quit at the damaged-file message keeps that file),
+// close the port, clear the screen, end.  Throws ProgramEnd{0}.
 [[noreturn]] void OrderlyExit(ProgramState& s);
 
 }  // namespace rcv

@@ -1,6 +1,7 @@
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,11 @@ int FileErrorNumber(int error, bool creating) {
     case EIO: return 72;     // Disk-media error
     default: return 75;      // Path/File access error (a directory, EBUSY, ...)
   }
+}
+
+bool PathExists(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0;
 }
 
 std::string ReadWholeFile(const std::string& name) {

@@ -12,6 +12,9 @@ namespace rcv {
 // error handler repeat a serial transfer.
 int FileErrorNumber(int error, bool creating);
 
+// True when anything at all stands under the name, readable or not.
+bool PathExists(const std::string& name);
+
 // The whole file; throws ProgramError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& name);
 

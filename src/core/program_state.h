@@ -70,7 +70,7 @@ struct ProgramState {
 
   // Screen and input.
   bool EscapePressed = false;
-  std::array<ScreenField, 19> Fields{};  // numbered 1 to 18
+  std::array<ScreenField, 19> Fields{};            // numbered 1 to 18
   std::array<std::string, 21> IncrementPresets{};  // numbered 1 to 20
   int PresetCount = 0;
 
@@ -87,6 +87,10 @@ struct ProgramState {
   bool ErrorHandlerInForce = false;
   bool InReceiveHandler = false;
   bool InProcessReceived = false;
+
+  // The settings file has been read: from here on a quit saves the state.
+  // (A quit at the damaged-file message must not overwrite that file.)
+  bool SettingsLoaded = false;
 
   // What a fatal error wrote, for the terminal to show once it is restored.
   std::string LastWords;

@@ -1,6 +1,10 @@
 #include "core/startup.h"
 
+#include <exception>
+#include <new>
+
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/main_loop.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
@@ -13,11 +17,14 @@
 namespace rcv {
 
 void Startup(ProgramState& s) {
-  // The state was built with its defaults (step 1).
-  if (!FileExists(kSettingsFileName)) WriteSettings(s);
+  // The state was built with its defaults (step 1).  Only a file that is
+  // not there at all is created: one that is there but cannot be read is
+  // reported by ReadSettings, not replaced by the defaults.
+  if (!FileExists(kSettingsFileName) && !PathExists(kSettingsFileName)) WriteSettings(s);
   LoadFieldTable(s);
   LoadIncrementPresets(s);
   ReadSettings(s);
+  s.SettingsLoaded = true;
   s.io.ClearScreen();
   OpenPort(s);
   LocateSquelchPort(s);
@@ -38,6 +45,10 @@ int RunWithExits(ProgramState& s, void (*body)(ProgramState&)) {
     return end.status;
   } catch (const ProgramError& error) {
     return FatalError(s, error.number);
+  } catch (const std::bad_alloc&) {
+    return FatalError(s, 7);  // Out of memory
+  } catch (const std::exception&) {
+    return FatalError(s, 5);  // Illegal function call: a fault of our own
   }
   return 0;  // the bodies never return
 }

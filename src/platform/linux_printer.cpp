@@ -158,11 +158,12 @@ std::uint8_t PrinterPorts::In(std::uint16_t address) {
   for (int i = 0; i < 3; ++i) {
     if (address == kBases[i]) return ports_[i].data;
     if (address != kBases[i] + 1) continue;
-    std::uint8_t status = kIdleStatus;
+    std::uint8_t status = ports_[i].status;
     if (Ready(i) && !ReadStatus(i, status)) {
       Fail(i);
-      status = kIdleStatus;
+      status = ports_[i].status;
     }
+    ports_[i].status = status;
     return status;
   }
   return kNoDevice;

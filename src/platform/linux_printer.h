@@ -40,6 +40,9 @@ class PrinterPorts {
     Kind kind = Kind::kNone;
     int fd = -1;
     std::uint8_t data = 0;
+    // The last status read: what a failed read gives, so that a port that
+    // fails between the two samples of a squelch test reads closed.
+    std::uint8_t status = kIdleStatus;
     double retry_at = 0;
   };
 

@@ -73,7 +73,10 @@ bool SerialPort::Open(int port, long baud) {
 bool SerialPort::OpenDevice() {
   const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  auto fail = [fd] {
+  bool exclusive = false;
+  auto fail = [fd, &exclusive] {
+    // The exclusive flag outlives the descriptor on a pseudo-terminal.
+    if (exclusive) ioctl(fd, TIOCNXCL);
     close(fd);
     return false;
   };
@@ -81,6 +84,7 @@ bool SerialPort::OpenDevice() {
   // TIOCEXCL keeps other programs out, but not root; the lock does.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail();
   if (ioctl(fd, TIOCEXCL) != 0) return fail();
+  exclusive = true;
 
   termios t{};
   if (tcgetattr(fd, &t) != 0) return fail();
@@ -97,14 +101,12 @@ bool SerialPort::OpenDevice() {
   termios now{};
   if (tcgetattr(fd, &now) != 0 || cfgetospeed(&now) != speed || cfgetispeed(&now) != speed ||
       (now.c_cflag & CSIZE) != CS8 || (now.c_cflag & (PARENB | CSTOPB | CRTSCTS)) != 0) {
-    ioctl(fd, TIOCNXCL);
     return fail();
   }
 
   // A pseudo-terminal has no modem lines.
   const int lines = TIOCM_DTR | TIOCM_RTS;
   if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL && errno != EIO) {
-    ioctl(fd, TIOCNXCL);
     return fail();
   }
   fd_ = fd;

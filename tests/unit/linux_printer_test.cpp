@@ -23,7 +23,11 @@ namespace {
 // squelch).  Serves one connection at a time, `replies` of them at most.
 class CableServer {
  public:
-  explicit CableServer(const std::string& path, bool answer = true) : answer_(answer) {
+  // `idle` is the status while the squelch is closed; after `replies`
+  // status replies (when not negative) the server hangs up.
+  explicit CableServer(const std::string& path, bool answer = true, unsigned char idle = 0x7F,
+                       int replies = -1)
+      : answer_(answer), idle_(idle), replies_(replies) {
     listen_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -85,8 +89,13 @@ class CableServer {
       } else if (c == 'W') {
         want_value = true;
       } else if (c == 'R' && answer_) {
-        const unsigned char status = (data & 1) ? 0x3F : 0x7F;
+        const unsigned char status = (data & 1) ? (idle_ & ~0x40) : idle_;
         [[maybe_unused]] ssize_t w = write(client, &status, 1);
+        if (replies_ > 0 && --replies_ == 0) {
+          close(client);
+          client = -1;
+          answer_ = false;
+        }
       }
     }
     if (client >= 0) close(client);
@@ -95,6 +104,8 @@ class CableServer {
   int listen_ = -1;
   bool bound_ = false;
   bool answer_;
+  unsigned char idle_;
+  int replies_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> hangup_{false};
   std::atomic<bool> hung_up_{false};
@@ -168,6 +179,17 @@ TEST_F(LinuxPrinterTest, FailingPortsReadAsSquelchClosed) {
   EXPECT_EQ(Sample(0x3BC), closed);
   EXPECT_EQ(Sample(0x278), closed);  // gone
   EXPECT_EQ(ports.In(0x1234), PrinterPorts::kNoDevice);
+}
+
+// Gone between the two samples: the second read repeats the first instead
+// of inventing a status that would read as an open squelch.
+TEST_F(LinuxPrinterTest, PortLostBetweenTheTwoSamplesReadsClosed) {
+  CableServer once("LPT1", /*answer=*/true, /*idle=*/0x78, /*replies=*/1);
+  ASSERT_TRUE(once.ok());
+  ASSERT_EQ(ports.Base(1), 0x378);
+  const auto [s0, s1] = Sample(0x378);
+  EXPECT_EQ(s0, 0x78);
+  EXPECT_EQ(s1, s0);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // exit and its other ways in, and the fatal error path.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
 #include "core/errors.h"
 #include "core/main_loop.h"
 #include "desk_fixture.h"
@@ -103,6 +107,37 @@ TEST_F(ProgramTest, FirstStartThatCannotWriteTheSettingsEndsWithTheMessage) {
   EXPECT_EQ(RunUntil(5.0), 1);
   EXPECT_EQ(s.LastWords, "Path not found\n");
   EXPECT_EQ(io.serial_opens, 0);
+}
+
+// Something that stands under the settings file's name but cannot be read
+// is reported, never replaced by the defaults.
+TEST_F(ProgramTest, UnreadableSettingsFileIsReportedNotReplaced) {
+  std::filesystem::create_directory("RCVDESK.CFG");
+  io.KeyAt(1.0, "k");  // answers the message
+  EXPECT_EQ(RunUntil(5.0), -1);
+  EXPECT_TRUE(std::filesystem::is_directory("RCVDESK.CFG"));
+  EXPECT_TRUE(s.SettingsLoaded);
+  EXPECT_NE(io.screen.RowText(2).find("Version 1.0"), std::string::npos);  // started
+}
+
+// A quit at the damaged-file message leaves the file as it was, so that
+// the channel records after the damage are not lost.
+TEST_F(ProgramTest, QuitAtTheDamagedFileMessageKeepsTheFile) {
+  const std::string damaged =
+      "2\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
+      "0144.000000\r\n0001.0\r\n01\r\n\r\nxx\r\n 7 0433.920000\r\n2\r\nSeven\r\n";
+  WriteFile("RCVDESK.CFG", damaged);
+  io.KeyAt(1.0, "\x03");
+  EXPECT_EQ(RunUntil(5.0), 0);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), damaged);  // a save would have rewritten line 12
+}
+
+TEST_F(ProgramTest, FailuresOutsideTheErrorTableEndTheProgramReported) {
+  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw std::bad_alloc(); }), 1);
+  EXPECT_EQ(s.LastWords, "Out of memory\n");
+  s.ErrorHandlerInForce = true;
+  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw std::length_error("x"); }), 1);
+  EXPECT_EQ(s.LastWords, "Program error # 5 \nIllegal function call\n");
 }
 
 }  // namespace
