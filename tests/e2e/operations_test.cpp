@@ -7,22 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desk.h"
+#include "journey_fixture.h"
 
 namespace e2e {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // A settings file as an earlier run left it, with the given baud rate and
 // lower limit; tuned to 145.010 MHz with a 1 kHz step.
@@ -49,20 +37,8 @@ bool ConfigurationShown(const VtScreen& s) {
          s.Row(21).find("e<X>it") != std::string::npos;
 }
 
-class Operations : public ::testing::Test {
+class Operations : public JourneyFixture {
  protected:
-  void SitDown(const std::vector<std::string>& receiver_options) {
-    ASSERT_TRUE(desk.StartReceiver(receiver_options));
-    desk.Start();
-    ASSERT_TRUE(desk.WaitForMainScreen());
-  }
-
-  void LeaveWithEsc() {
-    desk.Press(Key::kEscape);
-    ASSERT_TRUE(desk.WaitForExit());
-    EXPECT_EQ(desk.ExitCode(), 0);
-  }
-
   // Until a seek that found the station at 145.100 MHz has finished its
   // centring: the screen passes that frequency on the way to the upper edge,
   // so it is only the answer once the program has been above it and come
@@ -79,12 +55,6 @@ class Operations : public ::testing::Test {
         },
         "145.100 with the squelch open");
   }
-
-  bool WaitForReceiverAt(std::string_view mhz) {
-    return desk.WaitForReceiverState("frequency " + std::string(mhz) + " ");
-  }
-
-  Desk desk;
 };
 
 TEST_F(Operations, SeekUpStopsCentredOnTheNextSignal) {
