@@ -14,12 +14,6 @@
 namespace rcv {
 namespace {
 
-constexpr int kComPortField = 10;
-constexpr int kBaudRateField = 11;
-constexpr int kDatabaseField = 12;
-constexpr int kEditorField = 13;
-constexpr int kLptField = 14;
-
 // The speeds the screen takes, each between backslashes: a value passes
 // only when written exactly so.
 constexpr char kBaudRates[] = "\\300\\1200\\2400\\4800\\9600\\19200\\38400\\";

@@ -5,6 +5,7 @@
 #include "radio/frequency_text.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
 
@@ -13,11 +14,11 @@ void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
     if (s.ChannelTable[n].Freq == frequency) {
       ShowDescription(s, n);
       s.Channel = ChannelText(n);
-      ShowValue(s, s.Channel, 6);
+      ShowValue(s, s.Channel, kChannelField);
       return;
     }
   }
-  ShowValue(s, PadRight("Unidentified frequency", 66), 7);
+  ShowValue(s, PadRight("Unidentified frequency", 66), kDescriptionField);
 }
 
 }  // namespace rcv

@@ -9,6 +9,7 @@
 #include "radio/frequency_text.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
 namespace {
@@ -18,7 +19,6 @@ constexpr int kMemoryWrite = 0x09;
 constexpr int kClearChannel = 0x0B;
 constexpr double kSelectTimeout = 1.0;
 constexpr double kWriteTimeout = 1.5;
-constexpr int kChannelField = 6;
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 99;
 constexpr char kSessionDescription[] = "SESSION SET CHANNEL";

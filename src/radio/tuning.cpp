@@ -7,6 +7,7 @@
 #include "link/civ_exchange.h"
 #include "radio/frequency_text.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
 namespace {
@@ -17,14 +18,6 @@ constexpr int kReadFrequency = 0x03;
 constexpr int kReadMode = 0x04;
 constexpr double kAnswerTimeout = 1.0;
 
-constexpr int kFrequencyField = 1;
-constexpr int kModeField = 2;
-constexpr int kLowerLimitField = 3;
-constexpr int kUpperLimitField = 4;
-constexpr int kIncrementField = 5;
-constexpr int kChannelField = 6;
-constexpr int kDescriptionField = 7;
-constexpr int kSquelchField = 8;
 constexpr int kDescriptionWidth = 66;
 
 // Lets the user edit a copy of `target` in field n; stores it unless Esc.

@@ -5,6 +5,21 @@ namespace rcv {
 
 struct ProgramState;
 
+// The numbers of the screen's fields, by which every operation addresses them.
+inline constexpr int kFrequencyField = 1;
+inline constexpr int kModeField = 2;
+inline constexpr int kLowerLimitField = 3;
+inline constexpr int kUpperLimitField = 4;
+inline constexpr int kIncrementField = 5;
+inline constexpr int kChannelField = 6;
+inline constexpr int kDescriptionField = 7;
+inline constexpr int kSquelchField = 8;
+inline constexpr int kComPortField = 10;
+inline constexpr int kBaudRateField = 11;
+inline constexpr int kDatabaseField = 12;
+inline constexpr int kEditorField = 13;
+inline constexpr int kLptField = 14;
+
 void LoadFieldTable(ProgramState& s);
 void LoadIncrementPresets(ProgramState& s);
 void DrawDoubleBox(ProgramState& s, int top, int left, int height, int width);
