@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/keys.h"
 #include "core/program_state.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
@@ -57,8 +58,7 @@ void ConfigurationScreen(ProgramState& s) {
   for (;;) {
     std::string key = ReadKeyWaiting(s);
     if (key.size() != 1) continue;  // cursor, page and function keys
-    char c = key[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = UpperCaseLetter(key[0]);
     if (c == 'C') {
       // Only ports 1 and 2 open: a value of another layout (from a
       // hand-edited settings file) could never be typed right.

@@ -3,6 +3,7 @@
 #include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/events.h"
+#include "core/keys.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "radio/identification.h"
@@ -12,27 +13,16 @@
 #include "scan/scan_mode.h"
 
 namespace rcv {
-namespace {
-
-// Scan codes of the extended keys the main screen knows.
-constexpr char kUp = 72, kDown = 80, kRight = 77, kLeft = 75, kPgUp = 73, kPgDn = 81;
-
-std::string UpperCase(std::string key) {
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
-  return key;
-}
-
-}  // namespace
 
 void DispatchKey(ProgramState& s, const std::string& key) {
   if (key.size() == 2) {
     switch (key[1]) {
-      case kUp: FreqUp(s); break;
-      case kDown: FreqDown(s); break;
-      case kRight: IncrUp(s); break;
-      case kLeft: IncrDown(s); break;
-      case kPgUp: ChannelUp(s); break;
-      case kPgDn: ChannelDown(s); break;
+      case kScanUp: FreqUp(s); break;
+      case kScanDown: FreqDown(s); break;
+      case kScanRight: IncrUp(s); break;
+      case kScanLeft: IncrDown(s); break;
+      case kScanPgUp: ChannelUp(s); break;
+      case kScanPgDn: ChannelDown(s); break;
       default: break;
     }
     return;
@@ -81,7 +71,7 @@ bool MainLoopTurn(ProgramState& s) {
 
   if (key.empty()) return s.LookaheadKey.empty();
   s.LastKeyTime = s.io.Now();
-  DispatchKey(s, UpperCase(key));
+  DispatchKey(s, UpperCaseKey(key));
   return false;
 }
 

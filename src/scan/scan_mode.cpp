@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/keys.h"
 #include "core/program_state.h"
 #include "library/text_utils.h"
 #include "link/reply_parsing.h"
@@ -17,8 +18,6 @@
 namespace rcv {
 namespace {
 
-// Scan codes of the extended keys scan mode knows.
-constexpr char kUp = 72, kDown = 80, kRight = 77, kLeft = 75, kPgUp = 73, kPgDn = 81;
 constexpr char kEsc = 27;
 
 // Doubling stops once the value has reached this bound (in size: a negative
@@ -61,11 +60,6 @@ void RunSeek(ProgramState& s, ScanType type) {
   }
 }
 
-std::string UpperCase(std::string key) {
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
-  return key;
-}
-
 }  // namespace
 
 void ScanMode(ProgramState& s) {
@@ -89,27 +83,27 @@ void ScanMode(ProgramState& s) {
 
     // Paused: nothing to do until a key comes, so sleep until then (the
     // receive handler still runs for reports made at the set).
-    const std::string key = UpperCase(ReadKeyWaiting(s));
+    const std::string key = UpperCaseKey(ReadKeyWaiting(s));
     if (key.size() == 2 && key[0] == '\0') {
       switch (key[1]) {
-        case kUp:
+        case kScanUp:
           type = ScanType::kFreqUp;
           running = true;
           break;
-        case kDown:
+        case kScanDown:
           type = ScanType::kFreqDown;
           running = true;
           break;
-        case kPgUp:
+        case kScanPgUp:
           type = ScanType::kChannelUp;
           running = true;
           break;
-        case kPgDn:
+        case kScanPgDn:
           type = ScanType::kChannelDown;
           running = true;
           break;
-        case kRight: IncrUp(s); break;
-        case kLeft: IncrDown(s); break;
+        case kScanRight: IncrUp(s); break;
+        case kScanLeft: IncrDown(s); break;
         default: break;
       }
       continue;

@@ -1,6 +1,7 @@
 #include "screen/key_prompts.h"
 
 #include "core/events.h"
+#include "core/keys.h"
 #include "core/program_state.h"
 
 namespace rcv {
@@ -18,8 +19,7 @@ std::string TakeChoice(ProgramState& s, const std::string& allowed,
     // An extended key (zero byte and scan code) is never a choice: its scan
     // code must not pass for a letter (the Up arrow's 72 is an 'H').
     if (key.size() != 1) continue;
-    char c = key[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = UpperCaseLetter(key[0]);
     if (c == kEnter) return default_choice;
     if (c == kEsc) {
       s.EscapePressed = true;
