@@ -15,8 +15,9 @@ deps:
 	@tools/install-deps.sh
 
 test: deps
-	@test -f build-test/CMakeCache.txt || cmake -S . -B build-test $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja") \
-	  -DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON
+	@test -f build-test/CMakeCache.txt || cmake -S . -B build-test $(GENERATOR) \
+	  -DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON -DRCV_TEST_HOOKS=ON
+	@grep -q '^RCV_TEST_HOOKS:BOOL=ON' build-test/CMakeCache.txt || cmake -S . -B build-test -DRCV_TEST_HOOKS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 

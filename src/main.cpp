@@ -17,7 +17,8 @@ int main() {
     status = rcv::RunProgram(*state);
     last_words = state->LastWords;
   }
-  // The terminal is restored now; a fatal error is repeated where it stays.
-  if (!last_words.empty()) std::fputs(rcv::Cp437TextToUtf8(last_words).c_str(), stderr);
+  // The terminal is restored now; a fatal error, or a save that failed, is
+  // repeated where it stays, as lines.
+  if (!last_words.empty()) std::fputs(rcv::Cp437LinesToUtf8(last_words).c_str(), stderr);
   return status;
 }

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 
+#include <cstring>
 #include <map>
 
 #include "core/program_state.h"
@@ -44,28 +45,60 @@ bool RepeatsTransfer(const ProgramState& s, int number) {
   return number == 57 && s.ErrorHandlerInForce;
 }
 
-int FatalError(ProgramState& s, int number) {
+std::string SaveFailureText(const ProgramError& error) {
+  std::string reason =
+      error.system_error != 0 ? std::strerror(error.system_error) : ErrorMessage(error.number);
+  return (error.file.empty() ? std::string(kSettingsFileName) : error.file) +
+         " not saved: " + reason;
+}
+
+void SaveSettingsForExit(ProgramState& s) {
+  // Bytes still in the port reach Frequency and Mode before they are saved.
+  ReceiveHandler(s);
+  if (s.SettingsLoaded) WriteSettings(s);
+}
+
+int FatalError(ProgramState& s, const ProgramError& error) {
+  std::string saved;
+  if (s.SettingsLoaded && !s.SaveFailed) {
+    try {
+      WriteSettings(s);
+    } catch (const ProgramError& e) {
+      saved = SaveFailureText(e) + '\n';
+    } catch (...) {
+      saved = std::string(kSettingsFileName) + " not saved\n";
+    }
+  }
   std::string words;
   if (s.ErrorHandlerInForce) {
     words += "Program error #";
-    words += NumberText(number);
+    words += NumberText(error.number);
     words += '\n';
   }
-  words += ErrorMessage(number);
+  if (!error.file.empty()) words += error.file + ": ";
+  words += ErrorMessage(error.number);
   words += '\n';
+  words += saved;
   s.io.Write(words);
   s.LastWords = words;
   return 1;
 }
 
-void OrderlyExit(ProgramState& s) {
-  // Bytes still in the port reach Frequency and Mode before they are saved.
-  ReceiveHandler(s);
-  if (s.SettingsLoaded) WriteSettings(s);
+void EndProgram(ProgramState& s, int status, const std::string& last_words) {
   ClosePort(s);
   s.io.ClearScreen();
   s.io.ShowCursor(false);
-  throw ProgramEnd{0};
+  s.LastWords = last_words;
+  throw ProgramEnd{status};
+}
+
+void OrderlyExit(ProgramState& s) {
+  try {
+    SaveSettingsForExit(s);
+  } catch (const ProgramError& e) {
+    EndProgram(s, 1, SaveFailureText(e) + '\n');
+  }
+  EndProgram(s, 0);
 }
 
 }  // namespace rcv

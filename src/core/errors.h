@@ -25,13 +25,27 @@ std::string ErrorMessage(int number);
 bool RepeatsTransfer(const ProgramState& s, int number);
 
 // A failure nobody carried on from: with the program-wide handler in force,
-// 'Program error # n ' and a line end first, then the message text.  Ends the
-// program without saving anything; returns the exit status.
-int FatalError(ProgramState& s, int number);
+// 'Program error # n ' and a line end first, then the message text, after
+// the file's name when a file failed ("RCVDESK.DB: File not found").  Once
+// the settings have been read they are saved first, unless it was their save
+// that failed, so that no fault loses the run.  Returns the exit status.
+int FatalError(ProgramState& s, const ProgramError& error);
 
-// Esc in the main loop, or a quit request: save the settings (once they
-// have been read: a quit at the damaged-file message keeps that file),
-// close the port, clear the screen, end.  Throws ProgramEnd{0}.
+// Why a save of the settings failed: the file and the system's reason
+// ("RCVDESK.CFG not saved: No space left on device").
+std::string SaveFailureText(const ProgramError& error);
+
+// Saves the settings once they have been read (a quit at the damaged-file
+// message keeps that file).  Throws ProgramError when the save fails.
+void SaveSettingsForExit(ProgramState& s);
+
+// Closes the port, clears the screen and ends with `status`; `last_words`
+// stay for the terminal once it is restored.  Throws ProgramEnd.
+[[noreturn]] void EndProgram(ProgramState& s, int status, const std::string& last_words = "");
+
+// A quit request (Ctrl-C, SIGTERM, SIGHUP): save the settings and end.  A
+// failed save is not asked about: the program ends with status 1 and the
+// reason for the terminal.
 [[noreturn]] void OrderlyExit(ProgramState& s);
 
 }  // namespace rcv

@@ -1,8 +1,11 @@
-// Whole-file reading and the program's error numbers for failed file
-// operations, shared by the settings file and the frequency database.
+// Whole-file reading and writing and the program's error numbers for failed
+// file operations, shared by the settings file and the frequency database.
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/platform.h"
 
 namespace rcv {
 
@@ -12,10 +15,31 @@ namespace rcv {
 // error handler repeat a serial transfer.
 int FileErrorNumber(int error, bool creating);
 
+// The failure of a file operation on `name` with the system's `error`.
+ProgramError FileError(const std::string& name, int error, bool creating);
+
 // True when anything at all stands under the name, readable or not.
 bool PathExists(const std::string& name);
 
 // The whole file; throws ProgramError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& name);
+
+// The file a name stands for once symbolic links are followed (the name
+// itself when it is no link).  A link to a missing file gives that file.
+std::string LinkTarget(const std::string& name);
+
+// Replaces the file `name` (through a symbolic link: the file it names) with
+// `bytes` so that a crash leaves either the old or the new file whole: a
+// temporary file "<file>.<pid>-<n>.tmp" beside it is written, synced and
+// renamed over it.  When the directory refuses the temporary file, the file
+// is rewritten in place instead.  A file its owner made read-only is not
+// written (error 70).  The new file keeps the old one's permissions, always
+// readable and writable by its owner.  Throws ProgramError naming the file.
+void ReplaceFile(const std::string& name, std::string_view bytes);
+
+// Removes the temporary files that saves of `name` interrupted by a crash
+// left beside it: exactly "<file>.<pid>-<n>.tmp", where no process <pid>
+// runs any more.
+void RemoveStaleTemporaries(const std::string& name);
 
 }  // namespace rcv

@@ -14,6 +14,37 @@
 
 namespace rcv {
 
+namespace {
+
+constexpr int kQuestionRow = 17;
+
+// Esc: save and leave.  When the save fails, row 17 says why and asks
+// whether to leave anyway: Y ends with status 1, any other key returns to
+// the main screen, so that the user can make room, mend the permission or
+// choose another directory and press Esc again.
+void LeaveWithEsc(ProgramState& s) {
+  try {
+    SaveSettingsForExit(s);
+  } catch (const ProgramError& error) {
+    const std::string why = SaveFailureText(error);
+    const std::string question = ".  Leave anyway (Y/N)? ";
+    std::string row = why.substr(0, 77 - question.size()) + question;
+    s.io.MoveCursor(kQuestionRow, 2);
+    s.io.Write(row + std::string(78 - row.size(), ' '));
+    s.io.MoveCursor(kQuestionRow, 2 + static_cast<int>(row.size()));
+    s.io.ShowCursor(true);
+    const std::string key = ReadKeyWaiting(s);
+    s.io.ShowCursor(false);
+    if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') EndProgram(s, 1, why + '\n');
+    s.io.MoveCursor(kQuestionRow, 2);
+    s.io.Write(std::string(78, ' '));
+    return;
+  }
+  EndProgram(s, 0);
+}
+
+}  // namespace
+
 void DispatchKey(ProgramState& s, const std::string& key) {
   if (key.size() == 2) {
     switch (key[1]) {
@@ -44,7 +75,7 @@ void DispatchKey(ProgramState& s, const std::string& key) {
     case 'G': DatabaseGet(s); break;
     case 'E': DatabaseEdit(s); break;
     case 'P': ConfigurationScreen(s); break;
-    case 27: OrderlyExit(s);
+    case 27: LeaveWithEsc(s); break;
     default: break;  // every other key does nothing
   }
 }

@@ -91,6 +91,9 @@ struct ProgramState {
   // The settings file has been read: from here on a quit saves the state.
   // (A quit at the damaged-file message must not overwrite that file.)
   bool SettingsLoaded = false;
+  // The last save of the settings failed (a fatal error then does not try
+  // it again).
+  bool SaveFailed = false;
 
   // What a fatal error wrote, for the terminal to show once it is restored.
   std::string LastWords;

@@ -1,14 +1,8 @@
 #include "core/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string_view>
 
 #include "core/file_io.h"
 #include "core/program_state.h"
@@ -61,39 +55,6 @@ std::string SettingsText(const ProgramState& s) {
     line(FixedWidth(record.Description, kDescriptionWidth));
   }
   return text;
-}
-
-[[noreturn]] void ThrowFileError(int error) { throw ProgramError{FileErrorNumber(error, true)}; }
-
-// A new file next to the settings file, not yet used by anyone.
-int CreateTemporary(std::string& name) {
-  const std::string stem = std::string(kSettingsFileName) + "." + std::to_string(::getpid());
-  for (int attempt = 0;; ++attempt) {
-    name = stem + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || attempt == 99) return fd;
-  }
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Makes the rename itself survive a power cut.  The new file is complete and
-// in place already, so a directory that cannot be synced is no failure.
-void SyncCurrentDirectory() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // ---------------------------------------------------------------- reading
@@ -232,24 +193,10 @@ void WriteSettings(ProgramState& s) {
   ProcessReceived(s);
   const std::string text = SettingsText(s);
 
-  // The old file is replaced only by a complete new one: written to a
-  // temporary file beside it, flushed to the disk, then renamed over it.
-  std::string temporary;
-  const int fd = CreateTemporary(temporary);
-  if (fd < 0) ThrowFileError(errno);
-  struct stat old {};
-  if (::stat(kSettingsFileName, &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the user gave it
-  }
-  int error = 0;
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), kSettingsFileName) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    ThrowFileError(error);
-  }
-  SyncCurrentDirectory();
+  // A failure here is the save's own: a fatal error must not try it again.
+  s.SaveFailed = true;
+  ReplaceFile(kSettingsFileName, text);
+  s.SaveFailed = false;
 }
 
 void ReadSettings(ProgramState& s) {

@@ -8,9 +8,9 @@ namespace rcv {
 
 struct ProgramState;
 
-// Replaces the file with the current state, crash-safely (a temporary file
-// in the same directory, flushed, then renamed over it).  Throws
-// ProgramError on failure; the old file then stays whole.
+// Replaces the file with the current state, crash-safely (see ReplaceFile).
+// Throws ProgramError naming the file on failure; the old file then stays
+// whole, except where it had to be rewritten in place.
 void WriteSettings(ProgramState& s);
 
 // Reads the file into the state.  A damaged or unreadable file is reported

@@ -17,6 +17,8 @@
 namespace rcv {
 
 void Startup(ProgramState& s) {
+  // Saves that a crash interrupted left their temporary files behind.
+  RemoveStaleTemporaries(kSettingsFileName);
   // The state was built with its defaults (step 1).  Only a file that is
   // not there at all is created: one that is there but cannot be read is
   // reported by ReadSettings, not replaced by the defaults.
@@ -44,11 +46,11 @@ int RunWithExits(ProgramState& s, void (*body)(ProgramState&)) {
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const ProgramError& error) {
-    return FatalError(s, error.number);
+    return FatalError(s, error);
   } catch (const std::bad_alloc&) {
-    return FatalError(s, 7);  // Out of memory
+    return FatalError(s, ProgramError{7});  // Out of memory
   } catch (const std::exception&) {
-    return FatalError(s, 5);  // Illegal function call: a fault of our own
+    return FatalError(s, ProgramError{5});  // Illegal function call: a fault of our own
   }
   return 0;  // the bodies never return
 }

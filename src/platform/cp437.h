@@ -12,5 +12,7 @@ char32_t Cp437ToUnicode(unsigned char byte);
 std::string Cp437ToUtf8(unsigned char byte);
 // UTF-8 of a whole code-page-437 text.
 std::string Cp437TextToUtf8(const std::string& text);
+// The same for lines of text printed on a terminal: a line feed stays one.
+std::string Cp437LinesToUtf8(const std::string& text);
 
 }  // namespace rcv

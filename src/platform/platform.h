@@ -12,9 +12,13 @@
 namespace rcv {
 
 // A failure of a platform service, carrying the program's error number
-// (53 file not found, 57 device I/O error, 61 disk full, ...).
+// (53 file not found, 57 device I/O error, 61 disk full, ...).  A failed
+// file operation also names the file and keeps the system's errno, so that
+// the report can say which file and why.
 struct ProgramError {
   int number;
+  std::string file = {};
+  int system_error = 0;
 };
 
 class Platform {

@@ -307,7 +307,8 @@ TEST_F(DatabaseTest, MissingDatabaseEndsTheProgramWithError53) {
   io.KeyAt(0.3, kEnter);
   io.KeyAt(0.4, kEnter);
   EXPECT_EQ(RunWithExits(s, DatabaseGet), 1);
-  EXPECT_EQ(s.LastWords, "Program error # 53 \nFile not found\n");
+  // The report names the file.
+  EXPECT_EQ(s.LastWords, "Program error # 53 \nRCVDESK.DB: File not found\n");
 }
 
 // ---- External editor ----

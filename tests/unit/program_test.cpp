@@ -1,6 +1,8 @@
 // The program as a whole on the virtual platform: start-up, the orderly
 // exit and its other ways in, and the fatal error path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <new>
@@ -9,6 +11,7 @@
 #include "core/errors.h"
 #include "core/main_loop.h"
 #include "desk_fixture.h"
+#include "platform/cp437.h"
 
 namespace rcv::test {
 namespace {
@@ -17,7 +20,19 @@ constexpr char kDefaultSettings[] =
     "1\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
     "0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n";
 
-class ProgramTest : public DeskTest {};
+class ProgramTest : public DeskTest {
+ protected:
+  // Carries on with the main loop until the program ends or the virtual
+  // clock reaches `until`: the exit status, or -1 when it still runs.
+  int LoopUntil(double until) {
+    io.stop_time = until;
+    try {
+      return RunWithExits(s, MainLoop);
+    } catch (const VirtualStop&) {
+      return -1;
+    }
+  }
+};
 
 TEST_F(ProgramTest, FirstStartWritesDefaultsAndReadsTheReceiver) {
   rx.frequency_hz = 433920000;
@@ -76,16 +91,100 @@ TEST_F(ProgramTest, QuitRequestFromTheMainLoopSavesTheSettings) {
   EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n 128 \r\n"), std::string::npos);
 }
 
-TEST_F(ProgramTest, FatalErrorReportsAndSavesNothing) {
+// A fatal error after the settings were read saves them first, so that no
+// fault loses the run; the report names the failed file.
+TEST_F(ProgramTest, FatalErrorSavesTheRunThenReports) {
   io.KeyAt(2.0, std::string{'\0', 72});
   EXPECT_EQ(RunUntil(1.5), -1);  // started; the settings file holds the defaults
   io.serial_write_error = 5;     // the Up arrow's frame write fails
   s.ScanDelay = 99;
   io.stop_time = 10.0;
   EXPECT_EQ(RunWithExits(s, MainLoop), 1);
+  EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n 99 \r\n"), std::string::npos);
+  EXPECT_EQ(s.LastWords, "Program error # 5 \nIllegal function call\n");
+}
+
+// A save that fails at Esc says why on row 17 and asks; any key but Y
+// returns to the main screen, so the user can mend things and press Esc
+// again; Y leaves with status 1 and the reason for the terminal.
+TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
+  EXPECT_EQ(RunUntil(1.5), -1);
+  const std::string before = ReadFile("RCVDESK.CFG");
+  ASSERT_EQ(chmod("RCVDESK.CFG", 0444), 0);  // write-protected: even root must not write
+  s.ScanDelay = 5;
+  const std::string question = "RCVDESK.CFG not saved: Permission denied.  Leave anyway (Y/N)? ";
+  io.KeyAt(2.0, "\x1B");
+  io.KeyAt(3.5, "n");             // after the pause: a key for the main loop
+  EXPECT_EQ(LoopUntil(3.0), -1);  // the question waits for its key
+  EXPECT_EQ(io.screen.Row(17).substr(1, question.size()), question);
+  EXPECT_EQ(io.CursorRow(), 17);
+  EXPECT_EQ(io.CursorColumn(), 2 + static_cast<int>(question.size()));
+
+  for (const char* key : {"n", "\x1B", "\r", " "}) {
+    io.KeyAt(io.now + 1.0, "\x1B");
+    io.KeyAt(io.now + 2.0, key);
+    EXPECT_EQ(LoopUntil(io.now + 3.0), -1) << key;
+    EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));  // back on the main screen
+    EXPECT_TRUE(io.serial_open);
+    EXPECT_EQ(ReadFile("RCVDESK.CFG"), before);
+  }
+  io.KeyAt(io.now + 1.0, "\x1B");
+  io.KeyAt(io.now + 2.0, "y");
+  EXPECT_EQ(LoopUntil(io.now + 3.0), 1);
+  EXPECT_EQ(s.LastWords, "RCVDESK.CFG not saved: Permission denied\n");
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), before);
+  EXPECT_FALSE(io.serial_open);
+  EXPECT_EQ(io.screen.Row(17), std::string(80, ' '));
+}
+
+TEST_F(ProgramTest, FailedSaveAtEscSucceedsOnceMended) {
+  EXPECT_EQ(RunUntil(1.5), -1);
+  ASSERT_EQ(chmod("RCVDESK.CFG", 0444), 0);
+  s.ScanDelay = 5;
+  io.KeyAt(2.0, "\x1B");
+  io.KeyAt(3.0, "x");
+  EXPECT_EQ(LoopUntil(4.0), -1);
+  ASSERT_EQ(chmod("RCVDESK.CFG", 0644), 0);
+  io.KeyAt(5.0, "\x1B");
+  EXPECT_EQ(LoopUntil(10.0), 0);
+  EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n 5 \r\n"), std::string::npos);
+  EXPECT_EQ(s.LastWords, "");
+}
+
+// Ctrl-C or a signal does not ask: it ends with the reason.
+TEST_F(ProgramTest, FailedSaveAtAQuitEndsWithTheReason) {
+  EXPECT_EQ(RunUntil(1.5), -1);
+  ASSERT_EQ(chmod("RCVDESK.CFG", 0444), 0);
+  io.KeyAt(2.0, "\x03");
+  io.stop_time = 10.0;
+  EXPECT_EQ(RunWithExits(s, MainLoop), 1);
+  EXPECT_EQ(s.LastWords, "RCVDESK.CFG not saved: Permission denied\n");
+  EXPECT_FALSE(io.serial_open);
+}
+
+// Stale temporary files of an interrupted save go at start-up.
+TEST_F(ProgramTest, StartupRemovesStaleTemporaryFiles) {
+  WriteFile("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp", "half a file");
+  EXPECT_EQ(RunUntil(1.5), -1);
+  EXPECT_FALSE(std::filesystem::exists("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("RCVDESK.CFG"));
+}
+
+// The report printed once the terminal is restored comes out as lines.
+TEST(LastWordsTest, PrintAsLinesWithTheirGlyphs) {
+  EXPECT_EQ(Cp437LinesToUtf8("Program error # 53 \nRCVDESK.DB: File not found\n"),
+            "Program error # 53 \nRCVDESK.DB: File not found\n");
+  EXPECT_EQ(Cp437LinesToUtf8("\xB0\x82\n\x01"), "\u2591\u00E9\n\u263A");
+}
+
+// A fault in the save itself is not followed by a second try.
+TEST_F(ProgramTest, FatalErrorOfTheSaveItselfIsNotSavedAgain) {
+  EXPECT_EQ(RunUntil(1.5), -1);
+  s.SaveFailed = true;  // as WriteSettings leaves it when it throws
+  s.ScanDelay = 7;
+  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw ProgramError{61, "RCVDESK.CFG", 28}; }), 1);
   EXPECT_EQ(ReadFile("RCVDESK.CFG"), kDefaultSettings);
-  const std::string words = s.LastWords;
-  EXPECT_EQ(words, "Program error # 5 \nIllegal function call\n");
+  EXPECT_EQ(s.LastWords, "Program error # 61 \nRCVDESK.CFG: Disk full\n");
 }
 
 TEST_F(ProgramTest, LineErrorRepeatsTheTransfer) {
@@ -105,7 +204,7 @@ TEST_F(ProgramTest, LineErrorRepeatsTheTransfer) {
 TEST_F(ProgramTest, FirstStartThatCannotWriteTheSettingsEndsWithTheMessage) {
   std::filesystem::remove(dir.path());  // the current directory is gone
   EXPECT_EQ(RunUntil(5.0), 1);
-  EXPECT_EQ(s.LastWords, "Path not found\n");
+  EXPECT_EQ(s.LastWords, "RCVDESK.CFG: Path not found\n");
   EXPECT_EQ(io.serial_opens, 0);
 }
 
