@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the line to run.
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev libhamlib-utils)
+          libvterm-dev libhamlib-utils clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
