@@ -149,11 +149,12 @@ bool Desk::WaitForReceiverState(std::string_view text, Duration patience) {
   return false;
 }
 
-void Desk::Start(int rows, int columns) {
+void Desk::Start(int rows, int columns, const std::vector<std::string>& environment) {
   PtyOptions terminal;
   terminal.rows = rows;
   terminal.columns = columns;
   terminal.environment = DeskEnvironment();
+  terminal.environment.insert(terminal.environment.end(), environment.begin(), environment.end());
   screen_ = std::make_unique<VtScreen>(rows, columns);
   desk_ =
       std::make_unique<PtyChild>(std::vector<std::string>{RCVDESK_BINARY}, directory_, terminal);
