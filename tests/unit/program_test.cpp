@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
-#include "core/main_loop.h"
+#include "desk/main_loop.h"
 #include "desk_fixture.h"
 #include "platform/cp437.h"
 
