@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "core/startup.h"
+#include "desk/startup.h"
 #include "database/database.h"
 #include "fuzz_scratch.h"
 #include "link/serial_port.h"

@@ -48,16 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   rcv::VirtualPlatform io;
   rcv::ProgramState first(io);
-  io.Type(" ");  // answers the damaged-file message, if it comes
-  rcv::ReadSettings(first);
+  rcv::ReadSettings(first);  // a damaged file keeps what was read before the damage
   rcv::WriteSettings(first);
   const std::string saved = ReadFile(rcv::kSettingsFileName);
 
-  rcv::VirtualPlatform io2;
-  rcv::ProgramState second(io2);
-  io2.Type(" ");
-  rcv::ReadSettings(second);
-  if (io2.KeysWaiting() != 1) std::abort();  // what we saved was reported damaged
+  rcv::ProgramState second(io);
+  if (!rcv::ReadSettings(second)) std::abort();  // what we saved reads as damaged
   if (!SameState(first, second)) std::abort();
   rcv::WriteSettings(second);
   if (ReadFile(rcv::kSettingsFileName) != saved) std::abort();
