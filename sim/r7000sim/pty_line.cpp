@@ -67,15 +67,53 @@ void PtyLine::CheckConnected() {
   const bool now_connected = !(p.revents & POLLHUP);
   if (now_connected != connected_)
     log_.Event(now_connected ? "client opened the line" : "client left");
+  const bool left = connected_ && !now_connected;
   connected_ = now_connected;
   next_check_ = clock_.Now() + 0.1;
+  if (left) Renew();
+}
+
+// A client that opened the line exclusively (TIOCEXCL) and was killed
+// before it could clear the flag leaves the flag on the slave, and every
+// later open but root's fails with EBUSY.  The master cannot clear the
+// slave's flag, and the slave cannot be opened to do it, so the line starts
+// afresh on a new pseudo-terminal under the same link.
+void PtyLine::Renew() {
+  const int old_master = master_;
+  const int old_notify = notify_;
+  const std::string old_name = slave_name_;
+  master_ = -1;
+  notify_ = -1;
+  if (!Open()) {
+    if (master_ >= 0) close(master_);
+    if (notify_ >= 0) close(notify_);
+    master_ = old_master;
+    notify_ = old_notify;
+    slave_name_ = old_name;
+    return;
+  }
+  close(old_master);
+  if (old_notify >= 0) close(old_notify);
+  log_.Event("line renewed: " + link_.path + " -> " + slave_name_);
 }
 
 void PtyLine::Notified() {
-  char events[4096];
-  while (read(notify_, events, sizeof events) > 0) {
+  bool closed = false;
+  alignas(inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = read(notify_, events, sizeof events)) > 0) {
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(n);) {
+      inotify_event e;
+      std::memcpy(&e, events + at, sizeof e);
+      if (e.mask & IN_CLOSE) closed = true;
+      at += sizeof(inotify_event) + e.len;
+    }
   }
-  CheckConnected();
+  const bool was_connected = connected_;
+  CheckConnected();  // renews the line when the client seen on it left
+  // A client that came and went between two looks may have left the
+  // exclusive flag behind as well.
+  if (closed && !was_connected && !connected_) Renew();
 }
 
 std::string_view PtyLine::Read() {

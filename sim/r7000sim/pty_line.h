@@ -45,6 +45,9 @@ class PtyLine {
   std::optional<double> next_check() const;
 
  private:
+  // A new pseudo-terminal in place of the old one, after a client left.
+  void Renew();
+
   const Clock& clock_;
   EventLog& log_;
   OwnedPath link_;
