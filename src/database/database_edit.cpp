@@ -1,5 +1,6 @@
 #include "core/program_state.h"
 #include "database/database.h"
+#include "library/cp437_text.h"
 #include "screen/layout.h"
 
 namespace rcv {
@@ -7,9 +8,10 @@ namespace rcv {
 void DatabaseEdit(ProgramState& s) {
   s.io.ClearScreen();
   // The line goes to the shell as the user configured it: the editor may be
-  // a command with options of its own.  Its outcome is the editor's to
+  // a command with options of its own.  The names go out in UTF-8, as the
+  // file system and the shell spell them.  Its outcome is the editor's to
   // report on the cleared screen.
-  s.io.RunCommand(s.EditorName + " " + s.DatabaseName);
+  s.io.RunCommand(Utf8FromCp437(s.EditorName) + " " + Utf8FromCp437(s.DatabaseName));
   DrawMainScreen(s);
 }
 

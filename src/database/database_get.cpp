@@ -5,6 +5,7 @@
 #include "core/file_io.h"
 #include "core/program_state.h"
 #include "database/database.h"
+#include "library/cp437_text.h"
 #include "library/text_utils.h"
 #include "platform/platform.h"
 #include "radio/frequency_text.h"
@@ -31,17 +32,10 @@ void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
 
 void BlankQuestionRow(ProgramState& s) { WriteAt(s, kQuestionRow, 2, std::string(78, ' ')); }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The terms of the search string, in order, up to the first empty one.
 // Terms past the tenth are ignored.
 std::vector<std::string> SearchTerms(const std::string& search) {
-  const std::string upper = UpperCase(search);
+  const std::string upper = FoldCase(search);
   std::vector<std::string> terms;
   for (int k = 1; terms.size() < kMostTerms; ++k) {
     std::string term = CollapseSpaces(ExtractField(upper, ",", k));
@@ -51,7 +45,8 @@ std::vector<std::string> SearchTerms(const std::string& search) {
   return terms;
 }
 
-// The lines of the database: CR LF ends a line, and so does LF alone.
+// The lines of the database: CR LF ends a line, and so does LF alone.  A
+// line in UTF-8 is decoded into code page 437.
 std::vector<std::string> ReadLines(const std::string& name) {
   const std::string text = ReadWholeFile(name);
   std::vector<std::string> lines;
@@ -61,7 +56,7 @@ std::vector<std::string> ReadLines(const std::string& name) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    lines.push_back(Cp437FromUtf8(line));
     start = end + 1;
   }
   return lines;
@@ -86,7 +81,7 @@ Entry ParseLine(const std::string& line) {
 }
 
 bool Matches(const std::string& description, const std::vector<std::string>& terms) {
-  const std::string upper = UpperCase(description);
+  const std::string upper = FoldCase(description);
   for (const std::string& term : terms) {
     if (upper.find(term) == std::string::npos) return false;
   }
@@ -129,7 +124,7 @@ void DatabaseGet(ProgramState& s) {
     return;
   }
 
-  const std::vector<std::string> lines = ReadLines(s.DatabaseName);
+  const std::vector<std::string> lines = ReadLines(Utf8FromCp437(s.DatabaseName));
   int n = static_cast<int>(NumericValue(start)) - 1;
   if (n < 0) n = 0;
   std::string mode = s.Mode;

@@ -310,6 +310,19 @@ TEST_F(DatabaseTest, MissingDatabaseEndsTheProgramWithError53) {
   EXPECT_EQ(s.LastWords, "Program error # 53 \nFile not found\n");
 }
 
+// ---- Text in UTF-8 ----
+
+TEST_F(DatabaseTest, Utf8DatabaseUnderAUtf8NameLoadsInCodePage437) {
+  s.DatabaseName = "Z\x81rich.db";  // typed with ü on the configuration screen
+  WriteFile("Z\xC3\xBCrich.db",
+            "118.1,A,Z\xC3\xBCrich Tower \xC2\xB0 \xE2\x82\xAC\r\n118.2,A,Zurich\r\n");
+  Get("z\x81rich");
+  EXPECT_EQ(s.ChannelTable[1].Description, PadRight("Z\x81rich Tower \xF8 ?", 80));
+  EXPECT_EQ(s.ChannelTable[2].Freq, kBlankFreq);
+  EXPECT_EQ(rx.memory[1].hz, 118100000u);
+  EXPECT_TRUE(Row17Blank());
+}
+
 // ---- External editor ----
 
 TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
