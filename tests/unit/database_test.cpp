@@ -3,6 +3,7 @@
 #include "database/database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -300,14 +301,41 @@ TEST_F(DatabaseTest, AsksOnRow17) {
   EXPECT_EQ(io.CursorColumn(), 41);
 }
 
-TEST_F(DatabaseTest, MissingDatabaseEndsTheProgramWithError53) {
-  io.stop_time = 100;
-  io.KeyAt(0.1, "t");
-  io.KeyAt(0.2, kEnter);
-  io.KeyAt(0.3, kEnter);
-  io.KeyAt(0.4, kEnter);
-  EXPECT_EQ(RunWithExits(s, DatabaseGet), 1);
-  EXPECT_EQ(s.LastWords, "Program error # 53 \nFile not found\n");
+// ---- A database that cannot be read ----
+
+TEST_F(DatabaseTest, UnusableDatabaseIsShownOnRow17UntilAKeyAndNothingChanges) {
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  FillChannels();
+  s.Channel = "05";
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r) rows.push_back(io.screen.Row(r));
+  const auto table = Table();
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"RCVDESK.DB", "RCVDESK.DB: No such file or directory"},
+      {"folder", "folder: Is a directory"},
+      {"fifo", "fifo: not a regular file"},
+      {"/dev/zero", "/dev/zero: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    s.DatabaseName = c.name;
+    // With no key after the answers the notice waits: look at it then.
+    Keys({"t", kEnter, kEnter, "y"});
+    EXPECT_THROW(DatabaseGet(s), VirtualIdle) << c.name;
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(c.shown, 70)) << c.name;
+
+    // Once more with a key for the notice: everything is as it was.
+    Keys({"t", kEnter, kEnter, "y", "x"});
+    DatabaseGet(s);
+    EXPECT_EQ(io.KeysWaiting(), 0u) << c.name;
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), rows[r - 1]) << c.name << r;
+    EXPECT_EQ(Table(), table) << c.name;
+    EXPECT_EQ(s.Channel, "05") << c.name;
+    EXPECT_TRUE(SentBodies().empty()) << c.name;
+  }
 }
 
 // ---- Text in UTF-8 ----
