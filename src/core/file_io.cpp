@@ -65,6 +65,13 @@ std::string Reason(int error) { return Cp437FromUtf8(std::strerror(error)); }
 
 }  // namespace
 
+std::string EditableFileProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? "" : Reason(errno);
+  if (S_ISDIR(info.st_mode)) return Reason(EISDIR);
+  return S_ISREG(info.st_mode) ? "" : "not a regular file";
+}
+
 FileReader::~FileReader() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -19,6 +19,11 @@ bool PathExists(const std::string& name);
 // The whole file; throws ProgramError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& name);
 
+// Why `path` cannot name a file to edit: "" when it names a regular file or
+// nothing yet (the editor creates it), else the system's reason or "not a
+// regular file".
+std::string EditableFileProblem(const std::string& path);
+
 // A regular file read from the start, piece by piece.  Anything else under
 // the name (a directory, a device, a FIFO) is refused: it may block, never
 // end, or hold no text at all.  Failures come back as the system's reason,

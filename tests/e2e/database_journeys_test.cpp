@@ -1,5 +1,6 @@
 // Journeys with the frequency database as a Linux user keeps it: written in
-// UTF-8 by any editor, searched with text typed on a UTF-8 keyboard.
+// UTF-8 by any editor and searched with text typed on a UTF-8 keyboard; not
+// there at all; or with an editor that is not there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,35 @@ TEST_F(DatabaseJourney, CharacterWhoseBytesArriveApartIsTypedOnce) {
                        "x "));
   desk.Press(Key::kEscape);
   ASSERT_TRUE(desk.WaitForScreen(Row17Blank, "the search abandoned"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
+TEST_F(DatabaseJourney, MissingDatabaseIsReportedAndTheRunGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  ASSERT_NO_FATAL_FAILURE(Get("tower"));
+  ASSERT_TRUE(desk.WaitForText("RCVDESK.DB: No such file or directory"));
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+
+  desk.Type(" ");
+  ASSERT_TRUE(desk.WaitForScreen(Row17Blank, "row 17 blank again"));
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+  // The main screen takes keys again.
+  desk.Press(Key::kUp);
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.011000"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+  EXPECT_EQ(Lines(desk.ReadFile("RCVDESK.CFG")).size(), 12u);
+}
+
+// The first editor is the default, which Linux does not have.
+TEST_F(DatabaseJourney, EditorThatIsNotThereIsReportedOverTheMainScreen) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  desk.Type("e");
+  ASSERT_TRUE(desk.WaitForText("EDLIN: command not found, exit status 127"));
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+  desk.Type(" ");
+  ASSERT_TRUE(desk.WaitForScreen(Row17Blank, "row 17 blank again"));
+  desk.Press(Key::kUp);
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.011000"));
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 

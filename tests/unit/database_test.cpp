@@ -362,8 +362,8 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
     const char* line;
   };
   for (const Case& c :
-       {Case{"EDLIN", "RCVDESK.DB", "EDLIN RCVDESK.DB"}, Case{"", "RCVDESK.DB", " RCVDESK.DB"},
-        Case{"vi -n", "/home/radio/my freqs", "vi -n /home/radio/my freqs"}}) {
+       {Case{"EDLIN", "RCVDESK.DB", "EDLIN 'RCVDESK.DB'"}, Case{"", "RCVDESK.DB", " 'RCVDESK.DB'"},
+        Case{"vi -n", "/home/radio/my freqs", "vi -n '/home/radio/my freqs'"}}) {
     s.EditorName = c.editor;
     s.DatabaseName = c.database;
     io.MoveCursor(10, 10);
@@ -375,6 +375,78 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
   }
   EXPECT_EQ(io.commands.size(), 3u);
   EXPECT_TRUE(SentBodies().empty());
+}
+
+TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
+  const struct {
+    const char* editor;
+    const char* database;
+    const char* line;
+  } cases[] = {
+      {"nano -w", "my stations.db", "nano -w 'my stations.db'"},
+      {"vi", "it's $HOME; `ls`.db", "vi 'it'\\''s $HOME; `ls`.db'"},
+      {"\x82"
+       "dit",
+       "Z\x81rich.db",
+       "\xC3\xA9"
+       "dit 'Z\xC3\xBCrich.db'"},
+  };
+  for (const auto& c : cases) {
+    s.EditorName = c.editor;
+    s.DatabaseName = c.database;
+    DatabaseEdit(s);
+    ASSERT_FALSE(io.commands.empty());
+    EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_TRUE(Row17Blank());
+  }
+}
+
+TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
+  std::vector<std::string> main_screen;
+  for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
+  const struct {
+    int status;
+    const char* shown;
+  } cases[] = {
+      {127, "EDLIN: command not found, exit status 127"},
+      {126, "EDLIN: command cannot be run, exit status 126"},
+      {1, "EDLIN: exit status 1"},
+      {130, "EDLIN: exit status 130"},
+  };
+  for (const auto& c : cases) {
+    io.command_status = c.status;
+    // Without a key the notice waits: look at it then.
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle) << c.status;
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(c.shown, 70));
+    for (int r = 1; r <= 25; ++r) {
+      if (r == 17) continue;
+      EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << c.status << " row " << r;
+    }
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_EQ(io.KeysWaiting(), 0u);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << r;
+  }
+  io.command_status = 0;
+  const std::size_t runs = io.commands.size();
+  DatabaseEdit(s);  // no key needed: nothing to report
+  EXPECT_EQ(io.commands.size(), runs + 1);
+  EXPECT_TRUE(Row17Blank());
+  EXPECT_TRUE(SentBodies().empty());
+}
+
+TEST_F(DatabaseTest, EditorIsNotRunOnADirectoryOrADevice) {
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  for (const auto& [name, shown] : {std::pair{"folder", "folder: Is a directory"},
+                                    std::pair{"/dev/zero", "/dev/zero: not a regular file"}}) {
+    s.DatabaseName = name;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle) << name;
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(shown, 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_TRUE(Row17Blank());
+  }
+  EXPECT_TRUE(io.commands.empty());
 }
 
 }  // namespace
