@@ -5,6 +5,7 @@
 
 #include "core/program_state.h"
 #include "core/settings_file.h"
+#include "library/cp437_text.h"
 #include "link/serial_port.h"
 
 namespace rcv {

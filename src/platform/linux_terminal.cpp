@@ -14,8 +14,10 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "platform/utf8_keys.h"
 
 namespace rcv {
 namespace {
@@ -130,6 +132,7 @@ class CursesTerminal final : public Terminal {
  public:
   explicit CursesTerminal(SCREEN* screen) : screen_(screen) {
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    utf8_keys_ = utf8;
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<unsigned char>(b);
       const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));
@@ -148,18 +151,19 @@ class CursesTerminal final : public Terminal {
 
   void ReadKeys(std::deque<std::string>& keys, bool& quit) override {
     if (!g_curses_active) return;
-    wint_t c = 0;
-    int rc;
-    while ((rc = wget_wch(stdscr, &c)) != ERR) {
+    int c;
+    while ((c = wgetch(stdscr)) != ERR) {
       std::string key;
-      if (rc == KEY_CODE_YES) {
+      if (c >= KEY_MIN) {
         if (c == KEY_RESIZE) {
           Resized();
           continue;
         }
-        key = KeyFromCode(static_cast<int>(c));
+        key = KeyFromCode(c);
       } else {
-        key = KeyFromCharacter(static_cast<char32_t>(c));
+        const std::optional<char32_t> typed = TypedCharacter(static_cast<unsigned char>(c));
+        if (!typed) continue;
+        key = KeyFromCharacter(*typed);
       }
       if (key == "\x03") {
         quit = true;
@@ -228,6 +232,14 @@ class CursesTerminal final : public Terminal {
   }
 
  private:
+  // The character a byte from the keyboard completes.  Curses would put
+  // UTF-8 together too, but loses a character whose bytes arrive in two
+  // reads; in any other locale a byte is a character.
+  std::optional<char32_t> TypedCharacter(unsigned char byte) {
+    if (!utf8_keys_) return byte;
+    return utf8_.Take(byte);
+  }
+
   void DrawRow(const CellGrid& grid, int row) {
     std::array<cchar_t, CellGrid::kColumns + 1> cells{};
     for (int c = 0; c < CellGrid::kColumns; ++c) {
@@ -255,6 +267,8 @@ class CursesTerminal final : public Terminal {
 
   SCREEN* screen_;
   std::array<wchar_t, 256> glyphs_{};
+  bool utf8_keys_ = false;
+  Utf8Keys utf8_;
   bool too_small_ = false;
   bool repaint_ = true;
   int cursor_shown_ = -1;
@@ -325,13 +339,6 @@ std::string KeyFromCharacter(char32_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
   const unsigned char b = Cp437FromUnicode(c);
   return b ? std::string(1, static_cast<char>(b)) : std::string();
-}
-
-unsigned char Cp437FromUnicode(char32_t c) {
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (Cp437ToUnicode(static_cast<unsigned char>(b)) == c) return static_cast<unsigned char>(b);
-  }
-  return 0;
 }
 
 }  // namespace rcv

@@ -38,7 +38,5 @@ std::string KeyFromCode(int code);
 // A typed character: itself up to 127 (CR and LF as "\r", DEL as "\b"), a
 // character of code page 437 as its byte, "" when there is none.
 std::string KeyFromCharacter(char32_t c);
-// The code-page-437 byte (128..255) showing `c`, 0 when there is none.
-unsigned char Cp437FromUnicode(char32_t c);
 
 }  // namespace rcv

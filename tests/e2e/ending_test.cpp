@@ -1,5 +1,6 @@
-// The ways the program ends badly, as a user sees them on the terminal: a
-// fatal error's report and a save that fails at the exit.
+// A save that fails at the exit, as a user sees it: the question on row 17,
+// and the reason printed as a line once the terminal is restored (the path
+// a fatal error's report takes too).
 #include <sys/stat.h>
 
 #include "journey_fixture.h"
@@ -24,30 +25,6 @@ class Ending : public JourneyFixture {
   }
 };
 
-TEST_F(Ending, FatalErrorIsPrintedAsLinesAfterTheRunIsSaved) {
-  ASSERT_NO_FATAL_FAILURE(SitDown());  // no RCVDESK.DB here
-  desk.Press(Key::kUp);
-  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.011000"));
-  desk.Type("g");
-  ASSERT_TRUE(desk.WaitForText("Search string: "));
-  desk.Type("tower");
-  desk.Press(Key::kEnter);
-  ASSERT_TRUE(desk.WaitForText("Start load at channel # 01"));
-  desk.Press(Key::kEnter);
-  ASSERT_TRUE(desk.WaitForText("Clear other channels (Y or N): N"));
-  desk.Type("n");
-  ASSERT_TRUE(desk.WaitForExit());
-  EXPECT_EQ(desk.ExitCode(), 1);
-  const std::string words = LastWords();
-  EXPECT_NE(words.find("Program error # 53 \nRCVDESK.DB: File not found\n"), std::string::npos)
-      << words;
-  EXPECT_TRUE(words.ends_with("\n")) << words;
-  EXPECT_EQ(words.find("\xE2\x97\x99"), std::string::npos) << words;  // no ◙ for a line end
-  const std::vector<std::string> lines = Lines(desk.ReadFile("RCVDESK.CFG"));
-  ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[5], "0145.011000");  // the run was saved before the end
-}
-
 TEST_F(Ending, FailedSaveAtEscAsksAndLeavesOnlyOnY) {
   ASSERT_NO_FATAL_FAILURE(SitDown());
   const std::string before = desk.ReadFile("RCVDESK.CFG");
@@ -69,7 +46,9 @@ TEST_F(Ending, FailedSaveAtEscAsksAndLeavesOnlyOnY) {
   desk.Type("y");
   ASSERT_TRUE(desk.WaitForExit());
   EXPECT_EQ(desk.ExitCode(), 1);
-  EXPECT_TRUE(LastWords().ends_with("RCVDESK.CFG not saved: Permission denied\n")) << LastWords();
+  const std::string words = LastWords();
+  EXPECT_TRUE(words.ends_with("RCVDESK.CFG not saved: Permission denied\n")) << words;
+  EXPECT_EQ(words.find("\xE2\x97\x99"), std::string::npos) << words;  // no ◙ for a line end
   EXPECT_EQ(desk.ReadFile("RCVDESK.CFG"), before);
   EXPECT_FALSE(desk.Screen().AltScreen());
 }

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
 #include "platform/cp437.h"
@@ -102,6 +104,13 @@ TEST_F(ProgramTest, FatalErrorSavesTheRunThenReports) {
   EXPECT_EQ(RunWithExits(s, MainLoop), 1);
   EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n 99 \r\n"), std::string::npos);
   EXPECT_EQ(s.LastWords, "Program error # 5 \nIllegal function call\n");
+
+  // A failed file is named in the report.
+  s.ScanDelay = 77;
+  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw FileError("RCVDESK.DB", ENOENT, false); }),
+            1);
+  EXPECT_EQ(s.LastWords, "Program error # 53 \nRCVDESK.DB: File not found\n");
+  EXPECT_NE(ReadFile("RCVDESK.CFG").find("\r\n 77 \r\n"), std::string::npos);
 }
 
 // A save that fails at Esc says why on row 17 and asks; any key but Y
