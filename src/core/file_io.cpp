@@ -152,6 +152,19 @@ bool WriteProtected(const std::string& file, const struct stat& st) {
   return ::access(file.c_str(), W_OK) != 0;
 }
 
+// The old file's permissions on the new one, or for a file that is new the
+// ones the umask left; in both cases readable and writable by its owner.
+void KeepOwnerAccess(int fd, bool exists, mode_t mode) {
+  if (exists) {
+    ::fchmod(fd, mode);  // the umask may have taken bits away
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) {
+    ::fchmod(fd, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+  }
+}
+
 // A new file beside `file`, not yet used by anyone; -1 with errno set when
 // none can be made.
 int CreateTemporary(const std::string& file, mode_t mode, std::string& name) {
@@ -168,7 +181,7 @@ int CreateTemporary(const std::string& file, mode_t mode, std::string& name) {
 void RewriteInPlace(const std::string& file, std::string_view bytes, bool exists, mode_t mode) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) throw FileError(file, errno, true);
-  if (exists) ::fchmod(fd, mode);  // best effort: only the owner may
+  KeepOwnerAccess(fd, exists, mode);  // best effort: only the owner may
   int error = 0;
   if (::ftruncate(fd, 0) != 0 || !WriteInHalves(fd, bytes) || ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -234,7 +247,7 @@ void ReplaceFile(const std::string& name, std::string_view bytes) {
     throw FileError(file, error, true);
   }
   SavePoint("created");
-  if (exists) ::fchmod(fd, mode);  // the umask may have taken bits away
+  KeepOwnerAccess(fd, exists, mode);
   int error = 0;
   if (!WriteInHalves(fd, bytes) || ::fsync(fd) != 0) error = errno;
   if (error == 0) SavePoint("synced");

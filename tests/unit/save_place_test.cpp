@@ -169,6 +169,13 @@ TEST_F(SavePlaceTest, SavedFileIsAlwaysReadableAndWritableByItsOwner) {
       }
       ::unlink("RCVDESK.CFG");
     }
+    // A new file under a umask that would take the owner's rights away.
+    const mode_t old_mask = ::umask(0277);
+    const std::string result = TryReplace("NEW.CFG", "new");
+    ::umask(old_mask);
+    if (result != "saved" || Mode("NEW.CFG") != 0600) {
+      wrong += "new file: " + result + " mode " + std::to_string(Mode("NEW.CFG"));
+    }
     return wrong;
   });
   EXPECT_EQ(found, "");
