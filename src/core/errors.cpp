@@ -47,8 +47,10 @@ bool RepeatsTransfer(const ProgramState& s, int number) {
 }
 
 std::string SaveFailureText(const ProgramError& error) {
-  std::string reason =
-      error.system_error != 0 ? std::strerror(error.system_error) : ErrorMessage(error.number);
+  // The system's words (translated under some locales), in code page 437.
+  const std::string reason = error.system_error != 0
+                                 ? Cp437FromUtf8(std::strerror(error.system_error))
+                                 : ErrorMessage(error.number);
   return (error.file.empty() ? std::string(kSettingsFileName) : error.file) +
          " not saved: " + reason;
 }
