@@ -46,12 +46,20 @@ bool RepeatsTransfer(const ProgramState& s, int number) {
   return number == 57 && s.ErrorHandlerInForce;
 }
 
+namespace {
+
+// The failed file's name as the file system spells it (UTF-8), for the
+// screen in code page 437.
+std::string ShownName(const ProgramError& error) { return Cp437FromUtf8(error.file); }
+
+}  // namespace
+
 std::string SaveFailureText(const ProgramError& error) {
   // The system's words (translated under some locales), in code page 437.
   const std::string reason = error.system_error != 0
                                  ? Cp437FromUtf8(std::strerror(error.system_error))
                                  : ErrorMessage(error.number);
-  return (error.file.empty() ? std::string(kSettingsFileName) : error.file) +
+  return (error.file.empty() ? std::string(kSettingsFileName) : ShownName(error)) +
          " not saved: " + reason;
 }
 
@@ -78,7 +86,7 @@ int FatalError(ProgramState& s, const ProgramError& error) {
     words += NumberText(error.number);
     words += '\n';
   }
-  if (!error.file.empty()) words += error.file + ": ";
+  if (!error.file.empty()) words += ShownName(error) + ": ";
   words += ErrorMessage(error.number);
   words += '\n';
   words += saved;
