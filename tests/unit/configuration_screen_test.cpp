@@ -139,6 +139,22 @@ TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutIsEditedFromOne) {
   }
 }
 
+// The edit starts from "1", but only what is typed and taken replaces the
+// stored value: Esc keeps it (and the port is opened with it, as after any
+// Esc).
+TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutSurvivesACancelledEdit) {
+  for (const char* bad : {"", "12"}) {
+    s.ComPort = bad;
+    io.KeyAt(io.now + 0.1, "C");
+    io.KeyAt(io.now + 0.2, "\x1B");  // the edit cancelled: the port cannot open
+    io.KeyAt(io.now + 0.3, "X");     // the screen OpenPort shows for it
+    io.stop_time = io.now + 50;
+    EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << '"' << bad << '"';
+    EXPECT_EQ(s.ComPort, bad);
+    EXPECT_FALSE(s.PortOpen);
+  }
+}
+
 // A port that will not open shows a screen of its own; once it is left and
 // the port opens, this screen is shown again, not the main screen under it.
 TEST_F(ConfigurationScreenTest, ScreenComesBackAfterAFailedOpen) {
