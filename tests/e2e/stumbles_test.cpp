@@ -52,5 +52,27 @@ TEST_F(Stumble, AltAndUnknownFunctionKeysDoNothing) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
+// Seeking down into the bottom of the band: the seek ends there by itself,
+// on the raster, and the next key acts as typed.
+TEST_F(Stumble, SeekIntoTheBandEdgeEndsThere) {
+  ASSERT_NO_FATAL_FAILURE(SitDown({"--frequency", "25.012"}));
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0025.012000"));
+  desk.Type("[");
+  // Tuned to 25.000 three times: the last step, then the centring's start
+  // and its target.  A key pressed before then would end the seek.
+  constexpr std::string_view kTuneTo25000 = "rx FE FE 08 E0 00 00 00 00 25 00 FD";
+  std::size_t at = desk.ReceiverLog().size();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(desk.WaitForReceiver(kTuneTo25000, at)) << i;
+    at = desk.ReceiverLog().find(kTuneTo25000, at) + kTuneTo25000.size();
+  }
+  ASSERT_TRUE(desk.WaitForReceiver("rx FE FE 08 E0 03 FD", at));
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0025.000000"));
+  desk.Press(Key::kUp);
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0025.001000"));
+  EXPECT_TRUE(WaitForReceiverAt("25.001000"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
 }  // namespace
 }  // namespace e2e
