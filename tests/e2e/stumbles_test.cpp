@@ -74,5 +74,44 @@ TEST_F(Stumble, SeekIntoTheBandEdgeEndsThere) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
+// The receiver is on channel 01, the frequency typed is the one written
+// into channel 05, which the screen then names.  C clears channel 05, and
+// the program forgets it.
+TEST_F(Stumble, ClearClearsTheChannelShown) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
+  desk.Type("w");
+  ASSERT_TRUE(desk.WaitForText("Enter memory channel"));
+  desk.Type("05");
+  ASSERT_TRUE(desk.WaitForScreen([](const VtScreen& s) { return !s.Contains("Enter memory"); },
+                                 "the banner back"));
+  desk.Type("r");
+  ASSERT_TRUE(desk.WaitForText("Enter memory channel"));
+  desk.Type("01");
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "----.------"));
+  desk.Type("f");
+  ASSERT_TRUE(desk.WaitForText("Enter frequency to switch to"));
+  desk.Type("145.01");
+  desk.Press(Key::kEnter);
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
+  ASSERT_TRUE(desk.WaitForValue(kChannelSpot, "05"));
+  ASSERT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) { return s.Cells(14, 9, 66).starts_with("SESSION SET CHANNEL"); },
+      "channel 05 named"));
+
+  const std::size_t mark = desk.ReceiverLog().size();
+  desk.Type("c");
+  ASSERT_TRUE(desk.WaitForReceiver("rx FE FE 08 E0 08 05 FD", mark));
+  const std::size_t selected = desk.ReceiverLog().find("rx FE FE 08 E0 08 05 FD", mark);
+  ASSERT_TRUE(desk.WaitForReceiver("rx FE FE 08 E0 0B FD", selected));
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "----.------"));
+  EXPECT_TRUE(desk.WaitForReceiverState("channel 05"));
+  EXPECT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) { return s.Cells(14, 9, 66).starts_with("Unidentified frequency"); },
+      "the frequency unidentified"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+  EXPECT_EQ(desk.ReadFile("RCVDESK.CFG").find("SESSION SET CHANNEL"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e
