@@ -67,6 +67,7 @@ class LinuxPlatform : public Platform {
  private:
   // Takes what the signal handlers noted and the keys waiting.
   void Collect() const;
+  bool KeysHeld() const;
   void WaitFor(double deadline, bool keys);
   void UpdateScreen();
 

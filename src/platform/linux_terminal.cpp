@@ -215,9 +215,13 @@ class CursesTerminal final : public Terminal {
     }
   }
 
+  bool TooSmall() const override {
+    return g_curses_active && (LINES < CellGrid::kRows || COLS < CellGrid::kColumns);
+  }
+
   void Update(CellGrid& grid) override {
     if (!g_curses_active) return;
-    if (LINES < CellGrid::kRows || COLS < CellGrid::kColumns) {
+    if (TooSmall()) {
       if (!too_small_ || repaint_) ShowEnlargeRequest();
       return;
     }

@@ -23,6 +23,9 @@ class Terminal {
   virtual void Update(CellGrid& grid) = 0;
   // Follows a change of the terminal's size.
   virtual void Resized() = 0;
+  // The terminal is smaller than the screen: a request to enlarge it shows
+  // instead, and keys are held until the screen is back.
+  virtual bool TooSmall() const = 0;
   // Hands the terminal to another program, and takes it back (also after
   // the process was stopped and continued).
   virtual void Suspend() = 0;

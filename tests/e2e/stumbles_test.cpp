@@ -113,5 +113,28 @@ TEST_F(Stumble, ClearClearsTheChannelShown) {
   EXPECT_EQ(desk.ReadFile("RCVDESK.CFG").find("SESSION SET CHANNEL"), std::string::npos);
 }
 
+// While the terminal is too small, an arrow does not tune the receiver
+// unseen: it waits, and acts once the screen is back.
+TEST_F(Stumble, KeysWaitWhileTheTerminalIsTooSmall) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
+  desk.Resize(20, 60);
+  ASSERT_TRUE(desk.WaitForScreen([](const VtScreen& s) { return !s.Row(1).starts_with("╔"); },
+                                 "a request to enlarge the terminal"));
+  const std::size_t mark = desk.ReceiverLog().size();
+  desk.Press(Key::kUp);
+  // Meanwhile the dial is turned; a key acted on at once would have gone
+  // from 145.010 and been overtaken by it.
+  desk.TellReceiver("dial 146.0");
+  ASSERT_TRUE(WaitForReceiverAt("146.000000"));
+  EXPECT_EQ(desk.ReceiverLog().find("rx FE FE 08 E0 00 ", mark), std::string::npos)
+      << "nothing tuned while the screen was away";
+  desk.Resize(25, 80);
+  ASSERT_TRUE(desk.WaitForMainScreen());
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0146.001000"));
+  EXPECT_TRUE(WaitForReceiverAt("146.001000"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
 }  // namespace
 }  // namespace e2e
