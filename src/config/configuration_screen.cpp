@@ -49,6 +49,8 @@ void BuildScreen(ProgramState& s) {
       s, 21,
       CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
   for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
+  // Why the port did not open, while that holds (blank once it has).
+  HelpLine(s, 17, CenterText(s.PortFailure.substr(0, 78), 78));
 }
 
 }  // namespace

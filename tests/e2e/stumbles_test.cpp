@@ -1,6 +1,10 @@
 // Journeys of a user who strays: keys the program has no use for, a
 // receiver or a port that does not work, a terminal that is too small.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -133,6 +137,38 @@ TEST_F(Stumble, KeysWaitWhileTheTerminalIsTooSmall) {
   ASSERT_TRUE(desk.WaitForMainScreen());
   EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0146.001000"));
   EXPECT_TRUE(WaitForReceiverAt("146.001000"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
+// Another program holds COM1: the configuration screen comes up inside the
+// main screen's frame and says why; once the port is free, X goes on.
+TEST_F(Stumble, BusyPortIsNamedWithItsDeviceAndReason) {
+  ASSERT_TRUE(desk.StartReceiver());
+  const std::string com1 = desk.PathOf("COM1");
+  char target[256] = {};
+  ASSERT_GT(readlink(com1.c_str(), target, sizeof target - 1), 0);
+  const int held = open(com1.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(ioctl(held, TIOCEXCL), 0);
+
+  desk.Start();
+  const std::string why = "COM1 (./COM1 -> " + std::string(target) + "): Device or resource busy";
+  ASSERT_TRUE(desk.WaitForScreen(
+      [&why](const VtScreen& s) {
+        return s.Row(19).find("CONFIGURATION") != std::string::npos &&
+               s.Row(17).find(why) != std::string::npos;
+      },
+      "the configuration screen with the reason"));
+  EXPECT_TRUE(desk.Screen().Row(1).starts_with("╔"));
+  EXPECT_NE(desk.Screen().Row(2).find("ICOM IC-R7000 Receiver Control Desk"), std::string::npos);
+
+  ioctl(held, TIOCNXCL);
+  close(held);
+  desk.Type("x");
+  ASSERT_TRUE(desk.WaitForMainScreen());
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
+  EXPECT_FALSE(desk.Screen().Contains("busy"));
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
