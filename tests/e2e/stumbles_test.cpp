@@ -172,5 +172,26 @@ TEST_F(Stumble, BusyPortIsNamedWithItsDeviceAndReason) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
+// No receiver on the line: start-up goes on asking, and the otherwise blank
+// screen says why and how to leave, until the echo comes back.
+TEST_F(Stumble, SilentLineIsExplainedUntilTheEchoReturns) {
+  ASSERT_TRUE(desk.StartReceiver({"--fault", "no-echo"}));
+  desk.Start();
+  ASSERT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) {
+        return s.Row(17).find("COM1 at 1200 baud: no echo comes back") != std::string::npos &&
+               s.Row(17).find("Ctrl-C leaves") != std::string::npos;
+      },
+      "the notice on the blank screen"));
+  EXPECT_FALSE(MainScreenShown(desk.Screen()));
+
+  desk.TellReceiver("fault no-echo off");
+  ASSERT_TRUE(desk.WaitForMainScreen());
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
+  EXPECT_TRUE(desk.WaitForScreen([](const VtScreen& s) { return !s.Contains("no echo"); },
+                                 "the notice gone"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
 }  // namespace
 }  // namespace e2e
