@@ -62,6 +62,9 @@ struct ProgramState {
   std::string LastSentBody = "XXX";
   bool AckSeen = false;
   bool AnswerSeen = false;
+  // Why the serial port did not open, shown with the configuration screen
+  // that follows; empty once it is open.
+  std::string PortFailure;
 
   // Squelch detection.
   bool SquelchOpen = false;
