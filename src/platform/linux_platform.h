@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
 #include "platform/linux_terminal.h"
@@ -56,6 +57,12 @@ class LinuxPlatform : public Platform {
   std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
 
   int RunCommand(const std::string& line) override;
+
+  std::string LocalDateTime() const override { return LocalDateTimeText(); }
+  AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                            std::string& reason) override {
+    return AppendToExistingFile(name, bytes, reason);
+  }
 
   // The screen as the program wrote it.
   const CellGrid& screen() const { return screen_; }

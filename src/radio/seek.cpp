@@ -6,6 +6,7 @@
 #include "core/events.h"
 #include "core/program_state.h"
 #include "radio/frequency_text.h"
+#include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "scan/squelch.h"
 
@@ -90,12 +91,18 @@ void Seek(ProgramState& s, bool up) {
     Step(s, up);
     if (KeyPressed(s)) return;
   }
+  bool found = false;
   for (;;) {
     Step(s, up);
-    if (KeyPressed(s) || s.SquelchOpen) break;
+    if (KeyPressed(s)) break;
+    if (s.SquelchOpen) {
+      found = true;
+      break;
+    }
   }
   // Also after a key: the receiver lands on the 5 kHz raster.
   SignalCentre(s);
+  if (found) LogSeekStop(s);
 }
 
 }  // namespace
