@@ -79,7 +79,7 @@ class LinuxPlatform : public Platform {
 
   CellGrid screen_;
   SerialPort serial_;
-  PrinterPorts printers_;
+  PrinterPorts printers_{"/dev/parport", &serial_};
   std::unique_ptr<Terminal> terminal_;
   mutable std::deque<std::string> keys_;
   mutable bool quit_typed_ = false;
