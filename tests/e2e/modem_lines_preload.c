@@ -44,8 +44,8 @@ static int Connected(void) {
 }
 
 static int SendOutputs(void) {
-  const char message[2] = {'M', (char)(((g_outputs & TIOCM_DTR) ? 1 : 0) |
-                                       ((g_outputs & TIOCM_RTS) ? 2 : 0))};
+  const char message[2] = {
+      'M', (char)(((g_outputs & TIOCM_DTR) ? 1 : 0) | ((g_outputs & TIOCM_RTS) ? 2 : 0))};
   return send(g_socket, message, sizeof message, MSG_NOSIGNAL) == 2;
 }
 
