@@ -2,26 +2,37 @@
 # make test   installs what is missing, builds with sanitizers, runs every test
 # make demo   runs rcvdesk against the simulated receiver in demo/
 # make bench  builds and runs the benchmarks
+# make install / uninstall   PREFIX (/usr/local) and DESTDIR as usual
+# make package               a Debian package in build-package/
 # make fuzz   builds the fuzz targets with clang and runs each for
 #             FUZZ_SECONDS (default 60)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+PACKAGE_DIR ?= build-package
+
+# A build directory is usable once it has its build file; an interrupted
+# first configure leaves only a cache, which is cleared and configured again.
+configured = test -f $(1)/build.ninja || test -f $(1)/Makefile || \
+  { rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; cmake -S . -B $(1) $(GENERATOR) $(2); }
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := receive settings database
 
 .PHONY: all test demo bench clean deps fuzz fuzz-build
 
-all:
-	@test -f build/CMakeCache.txt || cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+all: build-deps
+	@$(call configured,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRCV_TESTS=OFF)
 	cmake --build build -j $(JOBS) --target rcvdesk r7000sim
+
+build-deps:
+	@tools/install-deps.sh --build
 
 deps:
 	@tools/install-deps.sh
 
 test: deps
-	@test -f build-test/CMakeCache.txt || cmake -S . -B build-test $(GENERATOR) \
-	  -DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON -DRCV_TEST_HOOKS=ON
+	@$(call configured,build-test,-DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON -DRCV_TEST_HOOKS=ON)
 	@grep -q '^RCV_TEST_HOOKS:BOOL=ON' build-test/CMakeCache.txt || cmake -S . -B build-test -DRCV_TEST_HOOKS=ON
 	cmake --build build-test -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-build
@@ -30,20 +41,43 @@ test: deps
 # The fuzz targets: clang with libFuzzer, AddressSanitizer and UBSan, in a
 # build directory of their own.
 fuzz-build:
-	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRCV_FUZZ=ON
+	@$(call configured,build-fuzz,-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRCV_FUZZ=ON -DRCV_TESTS=OFF)
 	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 
-fuzz: fuzz-build
+fuzz: deps
+	@$(MAKE) --no-print-directory fuzz-build
 	@for t in $(FUZZ_TARGETS); do fuzz/run.sh build-fuzz $$t $(FUZZ_SECONDS) || exit 1; done
 
 demo: all
 	@tools/demo.sh
 
 bench:
-	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release)
 	cmake --build build-bench -j $(JOBS) --target benchmarks
 	build-bench/benchmarks
 
 clean:
 	rm -rf build build-test build-bench build-fuzz
+
+.PHONY: build-deps install uninstall package clean-package
+clean: clean-package
+clean-package:
+	rm -rf $(PACKAGE_DIR)
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The files install puts there, and the directory of the sample database.
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/rcvdesk" "$(DESTDIR)$(PREFIX)/bin/r7000sim" \
+	  "$(DESTDIR)$(PREFIX)/share/man/man1/rcvdesk.1" "$(DESTDIR)$(PREFIX)/share/man/man1/r7000sim.1" \
+	  "$(DESTDIR)$(PREFIX)/share/rcvdesk/RCVDESK.DB"
+	rmdir "$(DESTDIR)$(PREFIX)/share/rcvdesk" 2>/dev/null || true
+
+# Release binaries without the tests; dependencies from the libraries linked.
+package:
+	@tools/install-deps.sh --package
+	@$(call configured,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DRCV_TESTS=OFF)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target rcvdesk r7000sim
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@ls $(PACKAGE_DIR)/*.deb

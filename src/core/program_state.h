@@ -62,6 +62,9 @@ struct ProgramState {
   std::string LastSentBody = "XXX";
   bool AckSeen = false;
   bool AnswerSeen = false;
+  // Why the serial port did not open, shown with the configuration screen
+  // that follows; empty once it is open.
+  std::string PortFailure;
 
   // Squelch detection.
   bool SquelchOpen = false;
@@ -80,6 +83,9 @@ struct ProgramState {
 
   // Scan mode, kept from one visit to the next during a run.
   std::string LastScanStop;
+
+  // The log of seek stops failed once and is not tried again this run.
+  bool SeekLogOff = false;
 
   // Error handling: whether the program-wide handler is in force, and the
   // two guards that keep the receive handler from interleaving with reply

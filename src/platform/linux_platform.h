@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
 #include "platform/linux_terminal.h"
@@ -45,6 +46,7 @@ class LinuxPlatform : public Platform {
   bool QuitRequested() const override;
 
   bool OpenSerial(int port, long baud) override { return serial_.Open(port, baud); }
+  std::string SerialFailure() const override { return serial_.Failure(); }
   void CloseSerial() override { serial_.Close(); }
   std::size_t ReadSerial(std::string& out) override { return serial_.Read(out); }
   void WriteSerial(std::string_view bytes) override { serial_.Write(bytes); }
@@ -57,6 +59,12 @@ class LinuxPlatform : public Platform {
 
   int RunCommand(const std::string& line) override;
 
+  std::string LocalDateTime() const override { return LocalDateTimeText(); }
+  AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                            std::string& reason) override {
+    return AppendToExistingFile(name, bytes, reason);
+  }
+
   // The screen as the program wrote it.
   const CellGrid& screen() const { return screen_; }
   // The serial port, for a look at its state.
@@ -67,12 +75,13 @@ class LinuxPlatform : public Platform {
  private:
   // Takes what the signal handlers noted and the keys waiting.
   void Collect() const;
+  bool KeysHeld() const;
   void WaitFor(double deadline, bool keys);
   void UpdateScreen();
 
   CellGrid screen_;
   SerialPort serial_;
-  PrinterPorts printers_;
+  PrinterPorts printers_{"/dev/parport", &serial_};
   std::unique_ptr<Terminal> terminal_;
   mutable std::deque<std::string> keys_;
   mutable bool quit_typed_ = false;

@@ -31,6 +31,9 @@ class SerialPort {
   // False when the port cannot be opened (no such port or device, busy,
   // not a tty, speed refused).  An open port is closed first.
   bool Open(int port, long baud);
+  // Why the last Open failed, for the user: "COM1 (./COM1 -> /dev/pts/3):
+  // Device or resource busy".
+  const std::string& Failure() const { return failure_; }
   void Close();
   bool IsOpen() const { return open_; }
   // Open and the device present.
@@ -38,6 +41,10 @@ class SerialPort {
 
   // The descriptor to watch for input, -1 while there is none.
   int PollFd() const { return fd_; }
+  // The open descriptor when the device present is the character device
+  // `rdev`, else -1: a second user of the same device shares it, as an
+  // exclusive open would refuse a second one.
+  int SharedFd(unsigned long rdev) const;
   // Takes the result of a poll on PollFd(); true when bytes are waiting.
   // A hang-up or error counts as the device gone.
   bool OnPollEvents(short revents);
@@ -70,6 +77,7 @@ class SerialPort {
   double retry_at_ = 0;
   std::string kept_;
   long line_errors_ = -1;  // the driver's count at the last look
+  std::string failure_;
 };
 
 }  // namespace rcv

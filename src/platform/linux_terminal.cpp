@@ -128,6 +128,44 @@ wchar_t AsciiGlyph(unsigned char b) {
 
 std::string Extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
+constexpr int kEscDelayMs = 50;
+
+// The next input from curses, byte by byte as the keys are read;
+// `wait` allows the Esc delay for it.
+KeyInput NextInput(bool wait) {
+  if (wait) wtimeout(stdscr, kEscDelayMs);
+  const int c = wgetch(stdscr);
+  if (wait) nodelay(stdscr, TRUE);
+  if (c == ERR) return {};
+  return {c >= KEY_MIN ? KeyInput::kCode : KeyInput::kCharacter, static_cast<std::uint32_t>(c)};
+}
+
+void PutBack(KeyInput input) {
+  if (input.kind != KeyInput::kNone) ungetch(static_cast<int>(input.value));
+}
+
+bool IsCharacter(KeyInput input, std::uint32_t low, std::uint32_t high) {
+  return input.kind == KeyInput::kCharacter && input.value >= low && input.value <= high;
+}
+
+// The parameters and the final byte of a control sequence (ESC [ ... or
+// ESC O ...).  The Linux console's ESC [ [ A also ends here.
+void ReadControlSequence(const std::function<KeyInput(bool)>& next,
+                         const std::function<void(KeyInput)>& put_back, bool console_form) {
+  for (bool first = true;; first = false) {
+    const KeyInput input = next(true);
+    if (input.kind == KeyInput::kNone) return;
+    if (first && console_form && IsCharacter(input, '[', '[')) {
+      const KeyInput last = next(true);
+      if (last.kind != KeyInput::kNone && !IsCharacter(last, 0x20, 0x7E)) put_back(last);
+      return;
+    }
+    if (IsCharacter(input, 0x20, 0x3F)) continue;  // parameter and intermediate bytes
+    if (!IsCharacter(input, 0x40, 0x7E)) put_back(input);
+    return;
+  }
+}
+
 class CursesTerminal final : public Terminal {
  public:
   explicit CursesTerminal(SCREEN* screen) : screen_(screen) {
@@ -160,6 +198,9 @@ class CursesTerminal final : public Terminal {
           continue;
         }
         key = KeyFromCode(c);
+      } else if (c == 27 && ReadEscapeSequence(NextInput, PutBack)) {
+        // Alt+letter and the like are not Esc: one key that does nothing.
+        key = Extended(kUnknownScanCode);
       } else {
         const std::optional<char32_t> typed = TypedCharacter(static_cast<unsigned char>(c));
         if (!typed) continue;
@@ -173,9 +214,13 @@ class CursesTerminal final : public Terminal {
     }
   }
 
+  bool TooSmall() const override {
+    return g_curses_active && (LINES < CellGrid::kRows || COLS < CellGrid::kColumns);
+  }
+
   void Update(CellGrid& grid) override {
     if (!g_curses_active) return;
-    if (LINES < CellGrid::kRows || COLS < CellGrid::kColumns) {
+    if (TooSmall()) {
       if (!too_small_ || repaint_) ShowEnlargeRequest();
       return;
     }
@@ -291,7 +336,7 @@ std::unique_ptr<Terminal> OpenCursesTerminal() {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(50);
+  set_escdelay(kEscDelayMs);
   curs_set(0);
 
   g_restore_length = 0;
@@ -339,6 +384,26 @@ std::string KeyFromCharacter(char32_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
   const unsigned char b = Cp437FromUnicode(c);
   return b ? std::string(1, static_cast<char>(b)) : std::string();
+}
+
+bool ReadEscapeSequence(const std::function<KeyInput(bool wait)>& next,
+                        const std::function<void(KeyInput)>& put_back) {
+  // Curses has already given the sequence the Esc delay to arrive: what
+  // belongs to it is there now.
+  const KeyInput first = next(false);
+  if (first.kind == KeyInput::kNone) return false;
+  if (first.kind == KeyInput::kCharacter) {
+    if (first.value == '[') {
+      ReadControlSequence(next, put_back, true);
+    } else if (first.value == 'O') {
+      ReadControlSequence(next, put_back, false);
+    } else if (first.value == 27) {
+      // Alt with a key that itself begins with Esc.
+      ReadEscapeSequence(next, put_back);
+    }
+  }
+  // Otherwise Alt with a character or with a key curses knows.
+  return true;
 }
 
 }  // namespace rcv

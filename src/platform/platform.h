@@ -64,6 +64,9 @@ class Platform {
   // --- Serial port (one open at a time). ---
   // Opens COM`port` raw 8N1 at `baud`; false when it cannot be opened.
   virtual bool OpenSerial(int port, long baud) = 0;
+  // Why the last OpenSerial failed, in words for the user: the port, its
+  // device and the system's reason.
+  virtual std::string SerialFailure() const = 0;
   virtual void CloseSerial() = 0;
   // Appends every received byte waiting to `out`; returns how many.
   virtual std::size_t ReadSerial(std::string& out) = 0;
@@ -78,6 +81,17 @@ class Platform {
   // --- Command interpreter: runs the line with the terminal handed over
   // and waits for it to end; returns its exit status. ---
   virtual int RunCommand(const std::string& line) = 0;
+
+  // --- Wall clock: the local date and time, "YYYY-MM-DDTHH:MM:SS". ---
+  virtual std::string LocalDateTime() const = 0;
+
+  // --- Files. ---
+  enum class AppendResult { kAppended, kNoFile, kFailed };
+  // Appends `bytes` to the file `name` when it exists (it is never
+  // created), handed to the system before returning and without ever
+  // blocking on the file.  On kFailed, `reason` says why in a few words.
+  virtual AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                                    std::string& reason) = 0;
 };
 
 }  // namespace rcv

@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class VirtualPlatform : public Platform {
   bool QuitRequested() const override;
 
   bool OpenSerial(int port, long baud) override;
+  std::string SerialFailure() const override;
   void CloseSerial() override;
   std::size_t ReadSerial(std::string& out) override;
   void WriteSerial(std::string_view bytes) override;
@@ -59,6 +61,10 @@ class VirtualPlatform : public Platform {
   std::uint8_t PortIn(std::uint16_t address) override;
 
   int RunCommand(const std::string& line) override;
+
+  std::string LocalDateTime() const override;
+  AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                            std::string& reason) override;
 
   // --- Scripting, for tests. ---
   // A key (one character, or a zero byte and a scan code) that becomes
@@ -98,6 +104,15 @@ class VirtualPlatform : public Platform {
   std::vector<std::string> commands;
   int command_status = 0;
 
+  // The wall clock: seconds since 1970-01-01T00:00:00 local time when the
+  // virtual clock reads 0.
+  long long wall_start = 1'797'033'600;  // 2026-12-12T00:00:00
+  // Files that exist, by name, with their contents.  While append_error is
+  // set, appending fails with it as the reason.
+  std::map<std::string, std::string> files;
+  std::string append_error;
+  int append_calls = 0;
+
  private:
   struct ScriptedKey {
     double at;
@@ -111,6 +126,7 @@ class VirtualPlatform : public Platform {
   mutable std::deque<ScriptedKey> keys_;
   mutable bool quit_ = false;
   std::string rx_;
+  std::string serial_failure_;
   std::array<std::uint8_t, 3> data_registers_{};
 };
 

@@ -78,7 +78,7 @@ class Desk {
   bool WaitForReceiverState(std::string_view text, Duration patience = kPatience);
 
   // --- The program. ---
-  // `environment`: variables (NAME=value) on top of the usual ones.
+  // `environment`: more variables for the program (NAME=value).
   void Start(int rows = 25, int columns = 80, const std::vector<std::string>& environment = {});
   VtScreen& Screen() { return *screen_; }
   // Everything the program wrote to its terminal.
