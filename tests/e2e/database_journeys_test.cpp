@@ -80,8 +80,13 @@ TEST_F(DatabaseJourney, CharacterWhoseBytesArriveApartIsTypedOnce) {
 TEST_F(DatabaseJourney, MissingDatabaseIsReportedAndTheRunGoesOn) {
   ASSERT_NO_FATAL_FAILURE(SitDown());
   ASSERT_NO_FATAL_FAILURE(Get("tower"));
-  ASSERT_TRUE(desk.WaitForText("RCVDESK.DB: No such file or directory"));
-  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+  // The notice is written after the screen, but the rest of the frame may
+  // still be on its way: wait for both.
+  ASSERT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& screen) {
+        return screen.Contains("RCVDESK.DB: No such file or directory") && MainScreenShown(screen);
+      },
+      "the notice over the main screen"));
 
   desk.Type(" ");
   ASSERT_TRUE(desk.WaitForScreen(Row17Blank, "row 17 blank again"));
@@ -97,8 +102,14 @@ TEST_F(DatabaseJourney, MissingDatabaseIsReportedAndTheRunGoesOn) {
 TEST_F(DatabaseJourney, EditorThatIsNotThereIsReportedOverTheMainScreen) {
   ASSERT_NO_FATAL_FAILURE(SitDown());
   desk.Type("e");
-  ASSERT_TRUE(desk.WaitForText("EDLIN: command not found, exit status 127"));
-  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+  // The notice is written after the screen, but the rest of the frame may
+  // still be on its way: wait for both.
+  ASSERT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& screen) {
+        return screen.Contains("EDLIN: command not found, exit status 127") &&
+               MainScreenShown(screen);
+      },
+      "the notice over the main screen"));
   desk.Type(" ");
   ASSERT_TRUE(desk.WaitForScreen(Row17Blank, "row 17 blank again"));
   desk.Press(Key::kUp);
