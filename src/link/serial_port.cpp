@@ -12,11 +12,18 @@ namespace rcv {
 
 bool SupportedBaudRate(long baud) {
   switch (baud) {
-    case 75: case 110: case 150: case 300: case 600: case 1200:
-    case 1800: case 2400: case 4800: case 9600: case 19200:
-      return true;
-    default:
-      return false;
+    case 75:
+    case 110:
+    case 150:
+    case 300:
+    case 600:
+    case 1200:
+    case 1800:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200: return true;
+    default: return false;
   }
 }
 
@@ -41,6 +48,11 @@ bool TryOpen(ProgramState& s) {
 }
 
 }  // namespace
+
+double ByteTime(const ProgramState& s) {
+  const long baud = BaudValue(s.BaudRate);
+  return 10.0 / static_cast<double>(SupportedBaudRate(baud) ? baud : 1200);
+}
 
 void OpenPort(ProgramState& s) {
   for (;;) {
@@ -69,7 +81,7 @@ void ReceiveHandler(ProgramState& s) {
   try {
     for (;;) {
       try {
-        s.io.ReadSerial(s.RxBuffer);
+        if (s.io.ReadSerial(s.RxBuffer) > 0) s.LastReceiveTime = s.io.Now();
         break;
       } catch (const ProgramError& e) {
         if (!RepeatsTransfer(s, e.number)) throw;
