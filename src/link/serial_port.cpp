@@ -12,18 +12,11 @@ namespace rcv {
 
 bool SupportedBaudRate(long baud) {
   switch (baud) {
-    case 75:
-    case 110:
-    case 150:
-    case 300:
-    case 600:
-    case 1200:
-    case 1800:
-    case 2400:
-    case 4800:
-    case 9600:
-    case 19200: return true;
-    default: return false;
+    case 75: case 110: case 150: case 300: case 600: case 1200:
+    case 1800: case 2400: case 4800: case 9600: case 19200:
+      return true;
+    default:
+      return false;
   }
 }
 
