@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "core/startup.h"
+#include "desk/startup.h"
 #include "platform/cp437.h"
 #include "platform/linux_platform.h"
 

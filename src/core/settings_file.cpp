@@ -13,7 +13,6 @@
 #include "core/file_io.h"
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
-#include "screen/key_prompts.h"
 
 namespace rcv {
 
@@ -208,15 +207,6 @@ void ReadChannels(ProgramState& s, LineReader& file) {
   }
 }
 
-void ReportBadFile(ProgramState& s) {
-  s.io.Write(std::string("File named '") + kSettingsFileName +
-             "' is no good.  You may wish to delete it so\n"
-             "that it can be recreated properly.\n"
-             "Press any key to continue...");
-  WaitForKey(s);
-  s.io.Write("\n");
-}
-
 }  // namespace
 
 std::string NumberText(long value) {
@@ -252,7 +242,7 @@ void WriteSettings(ProgramState& s) {
   SyncCurrentDirectory();
 }
 
-void ReadSettings(ProgramState& s) {
+bool ReadSettings(ProgramState& s) {
   try {
     std::string bytes;
     try {
@@ -264,9 +254,9 @@ void ReadSettings(ProgramState& s) {
     ReadHeader(s, file);
     ReadChannels(s, file);
   } catch (const BadFile&) {
-    // What was read before the failure is kept.
-    ReportBadFile(s);
+    return false;  // what was read before the failure is kept
   }
+  return true;
 }
 
 }  // namespace rcv

@@ -13,9 +13,9 @@ struct ProgramState;
 // ProgramError on failure; the old file then stays whole.
 void WriteSettings(ProgramState& s);
 
-// Reads the file into the state.  A damaged or unreadable file is reported
-// on the screen, a key is awaited, and what was read so far is kept.
-void ReadSettings(ProgramState& s);
+// Reads the file into the state.  False when the file is damaged or cannot
+// be read; what was read up to the damage is kept.
+bool ReadSettings(ProgramState& s);
 
 // The number format of the file: one blank (or '-'), the digits, one blank.
 std::string NumberText(long value);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/startup.h"
+#include "desk/startup.h"
 #include "link/serial_port.h"
 #include "platform/virtual_platform.h"
 #include "receiver.h"

@@ -1,6 +1,6 @@
 // The main loop: the idle identification timer, the two-key look-ahead,
 // key dispatch, and the ways out.
-#include "core/main_loop.h"
+#include "desk/main_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
-#include "core/main_loop.h"
+#include "desk/main_loop.h"
 #include "desk_fixture.h"
 
 namespace rcv::test {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/program_state.h"
+#include "desk/startup.h"
 #include "platform/virtual_platform.h"
 #include "scratch_dir.h"
 
@@ -67,8 +68,10 @@ class SettingsFileTest : public ::testing::Test {
   // message; returns whether the message was shown (the key was taken).
   bool ReadInto(ProgramState& state) {
     io.Type(" ");
-    ReadSettings(state);
+    const bool damaged = !ReadSettings(state);
+    if (damaged) ReportBadSettingsFile(state);
     const bool shown = io.KeysWaiting() == 0;
+    EXPECT_EQ(shown, damaged);
     while (!io.ReadKey().empty()) {
     }
     return shown;

@@ -1,20 +1,30 @@
-#include "core/startup.h"
+#include "desk/startup.h"
 
 #include <exception>
 #include <new>
 
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "core/main_loop.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
+#include "desk/main_loop.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
 #include "radio/tuning.h"
 #include "scan/squelch.h"
+#include "screen/key_prompts.h"
 #include "screen/layout.h"
 
 namespace rcv {
+
+void ReportBadSettingsFile(ProgramState& s) {
+  s.io.Write(std::string("File named '") + kSettingsFileName +
+             "' is no good.  You may wish to delete it so\n"
+             "that it can be recreated properly.\n"
+             "Press any key to continue...");
+  WaitForKey(s);
+  s.io.Write("\n");
+}
 
 void Startup(ProgramState& s) {
   // The state was built with its defaults (step 1).  Only a file that is
@@ -23,7 +33,7 @@ void Startup(ProgramState& s) {
   if (!FileExists(kSettingsFileName) && !PathExists(kSettingsFileName)) WriteSettings(s);
   LoadFieldTable(s);
   LoadIncrementPresets(s);
-  ReadSettings(s);
+  if (!ReadSettings(s)) ReportBadSettingsFile(s);
   s.SettingsLoaded = true;
   s.io.ClearScreen();
   OpenPort(s);

@@ -16,4 +16,7 @@ int RunProgram(ProgramState& s);
 // status.  (Tests use it to carry on with a program they paused.)
 int RunWithExits(ProgramState& s, void (*body)(ProgramState&));
 
+// Tells the user the settings file is damaged and waits for a key.
+void ReportBadSettingsFile(ProgramState& s);
+
 }  // namespace rcv

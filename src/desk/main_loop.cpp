@@ -1,4 +1,4 @@
-#include "core/main_loop.h"
+#include "desk/main_loop.h"
 
 #include "config/configuration_screen.h"
 #include "core/errors.h"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fails when a file includes a folder that stands above it.
+set -u
+src="${1:-$(dirname "$0")/../src}"
+status=0
+
+# check FOLDER ALLOWED...: every project include of FOLDER names one of ALLOWED.
+check() {
+  local folder="$1"; shift
+  local pattern
+  pattern="$(printf '%s|' "$folder" "$@")"
+  pattern="${pattern%|}"
+  local bad
+  bad="$(grep -rnE '#include "[a-z_]+/' "$src/$folder" | grep -vE "#include \"($pattern)/")"
+  if [ -n "$bad" ]; then
+    echo "$folder includes what stands above it:"
+    echo "$bad"
+    status=1
+  fi
+}
+
+check library
+check platform library
+check core platform library link
+
+# Only the platform layer touches the terminal, the serial and printer
+# devices and the shell.
+os="$(grep -rnE '#include <(curses|ncurses|termios|linux/ppdev|sys/ioctl)' "$src" | grep -v "^$src/platform/")"
+if [ -n "$os" ]; then
+  echo "operating-system interfaces used outside src/platform:"
+  echo "$os"
+  status=1
+fi
+
+[ $status -eq 0 ] && echo "layering: 1 passed, 0 failed" || echo "layering: 0 passed, 1 failed"
+exit $status
