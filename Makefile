@@ -25,8 +25,9 @@ demo: all
 
 bench:
 	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS) --target benchmarks
+	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench
 	build-bench/benchmarks
+	build-bench/line_bench
 
 clean:
 	rm -rf build build-test build-bench
