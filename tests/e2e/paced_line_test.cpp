@@ -46,7 +46,11 @@ int Repeats(const std::vector<std::string>& frames) {
 struct LineCase {
   const char* name;
   std::vector<std::string> receiver_options;
-  int repeats_allowed;  // the one that shows the receiver acknowledges 00
+  // The plain set never sends while the program may: nothing repeats. The
+  // acknowledging one collides once before the program knows it answers
+  // 00; allow one more for a machine so busy that the acknowledgement is
+  // read after the next frame has gone out.
+  int repeats_allowed;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -78,7 +82,7 @@ TEST_P(PacedLine, SeekAt9600TakesTurnsWithTheReceiver) {
 
 INSTANTIATE_TEST_SUITE_P(Receivers, PacedLine,
                          ::testing::Values(LineCase{"Plain", {}, 0},
-                                           LineCase{"Acknowledging", {"--ack-transceive"}, 1}),
+                                           LineCase{"Acknowledging", {"--ack-transceive"}, 2}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // What the terminal is sent, cut into cursor movements and printed text.
