@@ -49,6 +49,8 @@ void BuildScreen(ProgramState& s) {
       s, 21,
       CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
   for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
+  // Why the port did not open, while that holds (blank once it has).
+  HelpLine(s, 17, CenterText(s.PortFailure.substr(0, 78), 78));
 }
 
 }  // namespace
@@ -61,10 +63,12 @@ void ConfigurationScreen(ProgramState& s) {
     const char c = UpperCaseLetter(key[0]);
     if (c == 'C') {
       // Only ports 1 and 2 open: a value of another layout (from a
-      // hand-edited settings file) could never be typed right.
-      if (s.ComPort.size() != 1) s.ComPort = "1";
+      // hand-edited settings file) could never be typed right, so the edit
+      // starts from "1"; Esc keeps the stored value all the same.
+      std::string port = s.ComPort.size() == 1 ? s.ComPort : "1";
+      EditNumberField(s, port, kComPortField);
+      if (!s.EscapePressed) s.ComPort = port;
       // The port is opened anew even after Esc, with the value kept.
-      EditNumberField(s, s.ComPort, kComPortField);
       OpenPort(s);
       BuildScreen(s);  // a port that failed showed, and left, a screen of its own
     } else if (c == 'B') {

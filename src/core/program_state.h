@@ -68,6 +68,9 @@ struct ProgramState {
   // keep a frame from being written over what the receiver is sending.
   double LastReceiveTime = -1e9;
   bool ReceiverAnswersTransceive = false;
+  // Why the serial port did not open, shown with the configuration screen
+  // that follows; empty once it is open.
+  std::string PortFailure;
 
   // Squelch detection.
   bool SquelchOpen = false;

@@ -12,6 +12,7 @@
 
 #include "core/file_io.h"
 #include "core/program_state.h"
+#include "library/cp437_text.h"
 #include "link/reply_parsing.h"
 
 namespace rcv {
@@ -43,8 +44,9 @@ std::string SettingsText(const ProgramState& s) {
   line(s.ComPort);
   line(s.BaudRate);
   line(s.LptNumber);
-  line(s.DatabaseName);
-  line(s.EditorName);
+  // Names and descriptions go out in UTF-8, as Linux tools write text.
+  line(Utf8FromCp437(s.DatabaseName));
+  line(Utf8FromCp437(s.EditorName));
   line(s.Frequency);
   line(s.UpperLimit);
   line(s.LowerLimit);
@@ -57,7 +59,7 @@ std::string SettingsText(const ProgramState& s) {
     if (IsEmptyChannel(record)) continue;
     line(NumberText(n) + FixedWidth(record.Freq, kFreqWidth));
     line(FixedWidth(record.Mode, 1));
-    line(FixedWidth(record.Description, kDescriptionWidth));
+    line(Utf8FromCp437(FixedWidth(record.Description, kDescriptionWidth)));
   }
   return text;
 }
@@ -168,8 +170,8 @@ void ReadHeader(ProgramState& s, LineReader& file) {
   s.ComPort = file.Next();
   s.BaudRate = file.Next();
   s.LptNumber = file.Next();
-  s.DatabaseName = file.Next();
-  s.EditorName = file.Next();
+  s.DatabaseName = Cp437FromUtf8(file.Next());
+  s.EditorName = Cp437FromUtf8(file.Next());
   file.Next();  // the frequency: the receiver reports its own
   s.UpperLimit = Trimmed(file.Next());
   s.LowerLimit = Trimmed(file.Next());
@@ -199,7 +201,8 @@ void ReadChannels(ProgramState& s, LineReader& file) {
     record.Freq = FixedWidth(first.substr(freq), kFreqWidth);
     const std::string mode = file.Next();
     record.Mode = mode.empty() ? " " : mode.substr(0, 1);
-    record.Description = FixedWidth(file.Next(), kDescriptionWidth);
+    // Decoded first, so that the width counts characters, not bytes.
+    record.Description = FixedWidth(Cp437FromUtf8(file.Next()), kDescriptionWidth);
     // A number outside the table is skipped with its record: storing it
     // would reach past the channels.
     if (number->value < kFirstChannel || number->value > kLastChannel) continue;

@@ -2,9 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
 #include "core/program_state.h"
 #include "database/database.h"
+#include "database/database_search.h"
+#include "library/cp437_text.h"
 #include "library/text_utils.h"
 #include "platform/platform.h"
 #include "radio/frequency_text.h"
@@ -12,6 +13,7 @@
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/key_prompts.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -19,7 +21,6 @@ namespace {
 constexpr int kQuestionRow = 17;
 constexpr int kQuestionColumn = 10;
 constexpr int kSearchLength = 40;
-constexpr std::size_t kMostTerms = 10;
 constexpr int kLastChannel = 99;
 constexpr int kFreqWidth = 11;
 constexpr std::size_t kDescriptionWidth = 80;
@@ -30,68 +31,6 @@ void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
 }
 
 void BlankQuestionRow(ProgramState& s) { WriteAt(s, kQuestionRow, 2, std::string(78, ' ')); }
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-// The terms of the search string, in order, up to the first empty one.
-// Terms past the tenth are ignored.
-std::vector<std::string> SearchTerms(const std::string& search) {
-  const std::string upper = UpperCase(search);
-  std::vector<std::string> terms;
-  for (int k = 1; terms.size() < kMostTerms; ++k) {
-    std::string term = CollapseSpaces(ExtractField(upper, ",", k));
-    if (term.empty()) break;
-    terms.push_back(std::move(term));
-  }
-  return terms;
-}
-
-// The lines of the database: CR LF ends a line, and so does LF alone.
-std::vector<std::string> ReadLines(const std::string& name) {
-  const std::string text = ReadWholeFile(name);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
-struct Entry {
-  double mhz = 0;  // 0 or less: the line is no entry
-  std::string mode;
-  std::string description;
-};
-
-// Frequency before the first comma, mode between the first and the second,
-// description (commas and all) after the second.
-Entry ParseLine(const std::string& line) {
-  Entry e;
-  e.mhz = NumericValue(CollapseSpaces(ExtractField(line, ",", 1)));
-  e.mode = CollapseSpaces(ExtractField(line, ",", 2));
-  const std::size_t first = line.find(',');
-  const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
-  if (second != std::string::npos) e.description = line.substr(second + 1);
-  return e;
-}
-
-bool Matches(const std::string& description, const std::vector<std::string>& terms) {
-  const std::string upper = UpperCase(description);
-  for (const std::string& term : terms) {
-    if (upper.find(term) == std::string::npos) return false;
-  }
-  return true;
-}
 
 bool IsModeLetter(const std::string& mode) {
   return mode == "A" || mode == "M" || mode == "N" || mode == "S";
@@ -129,36 +68,17 @@ void DatabaseGet(ProgramState& s) {
     return;
   }
 
-  const std::vector<std::string> lines = ReadLines(s.DatabaseName);
   int n = static_cast<int>(NumericValue(start)) - 1;
   if (n < 0) n = 0;
   std::string mode = s.Mode;
-  bool clearing = false;
-  std::size_t next = 0;
   // A start beyond the last channel (typed into a wider channel text) has
   // no channel left to write or clear.
-  while (n < kLastChannel) {
-    if (next >= lines.size()) {
-      if (!clear) break;
-      clearing = true;
-    }
-    Entry entry;
-    if (!clearing) {
-      entry = ParseLine(lines[next++]);
-      if (entry.mhz <= 0) continue;  // no entry; a signed frequency is none either
-      if (!Matches(entry.description, terms)) continue;
-      if (IsModeLetter(entry.mode)) mode = entry.mode;
-    }
-
+  auto take = [&](const DatabaseEntry& entry) {
+    if (n >= kLastChannel) return false;
+    if (IsModeLetter(entry.mode)) mode = entry.mode;
     ++n;
     s.Channel = ChannelText(n);
     ChannelSet(s, s.Channel);
-    ChannelRecord& record = s.ChannelTable[static_cast<std::size_t>(n)];
-    if (clearing) {
-      ClearChannel(s);
-      record.Freq = std::string(kFreqWidth, ' ');
-      continue;
-    }
     const std::string freq = FormatFrequency(entry.mhz);
     // A frequency the receiver cannot take is not sent; the entry is
     // stored all the same.
@@ -166,10 +86,25 @@ void DatabaseGet(ProgramState& s) {
     s.Mode = mode;
     ModeSet(s, mode);
     MemoryWrite(s);
+    ChannelRecord& record = s.ChannelTable[static_cast<std::size_t>(n)];
     record.Mode = PadRight(mode, 1).substr(0, 1);
     record.Freq = freq;
     record.Description =
-        PadRight(entry.description, kDescriptionWidth).substr(0, kDescriptionWidth);
+        PadRight(std::string(entry.description), kDescriptionWidth).substr(0, kDescriptionWidth);
+    return n < kLastChannel;
+  };
+  const std::string problem = SearchDatabase(Utf8FromCp437(s.DatabaseName), terms, take);
+  if (!problem.empty()) {
+    // Whatever was loaded before a read failed stays; nothing is cleared.
+    ShowRowNotice(s, s.DatabaseName + ": " + problem);
+    return;
+  }
+  while (clear && n < kLastChannel) {
+    ++n;
+    s.Channel = ChannelText(n);
+    ChannelSet(s, s.Channel);
+    ClearChannel(s);
+    s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(kFreqWidth, ' ');
   }
   BlankQuestionRow(s);
 }

@@ -46,6 +46,15 @@ std::string ExtractField(const std::string& text, const std::string& separator, 
   return work.substr(start, found - start);
 }
 
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    // A quote ends the quoting, comes escaped, and the quoting goes on.
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
 std::int16_t FileExists(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return 0;

@@ -1,9 +1,12 @@
 #include "link/civ_exchange.h"
 
+#include <string>
+
 #include "core/events.h"
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
 #include "link/serial_port.h"
+#include "screen/field_editing.h"
 
 namespace rcv {
 namespace {
@@ -12,6 +15,9 @@ constexpr double kEchoTimeout = 1.5;
 // The longest a frame waits for the receiver to finish acknowledging the
 // frequency or mode frame before it: the usual answer time-out.
 constexpr double kTransceiveAnswerTimeout = 1.0;
+// Repeats of one frame after which the missing echo is reported, and where.
+constexpr int kRepeatsBeforeNotice = 2;
+constexpr int kNoticeRow = 17;
 
 // Parses what has come in until `flag` is set or the clock reaches the
 // deadline.  The flag is looked at at least once; between looks the program
@@ -80,6 +86,21 @@ class LineTurn {
   const bool follows_transceive_;
   int attempts_ = 0;
 };
+// Row 17 says that no echo comes back (or is blank again), the cursor left
+// where it was.
+void ShowEchoNotice(ProgramState& s, bool missing) {
+  std::string text;
+  if (missing) {
+    text = "COM" + s.ComPort + " at " + s.BaudRate +
+           " baud: no echo comes back from the line.  Ctrl-C leaves.";
+  }
+  text = CenterText(text.substr(0, 78), 78);
+  const int row = s.io.CursorRow();
+  const int column = s.io.CursorColumn();
+  s.io.MoveCursor(kNoticeRow, 2);
+  s.io.Write(text);
+  s.io.MoveCursor(row, column);
+}
 
 }  // namespace
 
@@ -95,8 +116,12 @@ void SendCommand(ProgramState& s, int command, std::string_view data) {
   std::string frame = std::string(kCivPreamble, 2) + body;
   frame += static_cast<char>(kCivEnd);
   LineTurn turn(s);
+  int repeats = -1;
   do {
     turn.BeforeWrite();
+    // The echo missing for more than one repeat: the user should know why
+    // nothing happens.
+    if (++repeats == kRepeatsBeforeNotice) ShowEchoNotice(s, true);
     // Only what comes back after this write counts, for the echo and for
     // the answer alike.
     s.AckSeen = false;
@@ -104,6 +129,7 @@ void SendCommand(ProgramState& s, int command, std::string_view data) {
     s.LastSentBody = body;
     WritePort(s, frame);
   } while (!WaitAck(s, kEchoTimeout));
+  if (repeats >= kRepeatsBeforeNotice) ShowEchoNotice(s, false);
 }
 
 bool WaitAck(ProgramState& s, double timeout) { return WaitForFlag(s, s.AckSeen, timeout); }

@@ -7,16 +7,24 @@
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
 #include "radio/frequency_text.h"
+#include "screen/layout.h"
 
 namespace rcv {
 
 bool SupportedBaudRate(long baud) {
   switch (baud) {
-    case 75: case 110: case 150: case 300: case 600: case 1200:
-    case 1800: case 2400: case 4800: case 9600: case 19200:
-      return true;
-    default:
-      return false;
+    case 75:
+    case 110:
+    case 150:
+    case 300:
+    case 600:
+    case 1200:
+    case 1800:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200: return true;
+    default: return false;
   }
 }
 
@@ -33,11 +41,23 @@ long BaudValue(const std::string& text) {
   return value;
 }
 
+// Opens the port, or says in PortFailure why it cannot be opened.
 bool TryOpen(ProgramState& s) {
   const long baud = BaudValue(s.BaudRate);
-  if (s.ComPort != "1" && s.ComPort != "2") return false;
-  if (!SupportedBaudRate(baud)) return false;
-  return s.io.OpenSerial(s.ComPort[0] - '0', baud);
+  if (s.ComPort != "1" && s.ComPort != "2") {
+    s.PortFailure = "COM" + s.ComPort + ": no such port, only 1 and 2";
+    return false;
+  }
+  if (!SupportedBaudRate(baud)) {
+    s.PortFailure = "COM" + s.ComPort + ": no speed of " + s.BaudRate + " baud, 19200 at most";
+    return false;
+  }
+  if (!s.io.OpenSerial(s.ComPort[0] - '0', baud)) {
+    s.PortFailure = s.io.SerialFailure();
+    return false;
+  }
+  s.PortFailure.clear();
+  return true;
 }
 
 }  // namespace
@@ -55,6 +75,9 @@ void OpenPort(ProgramState& s) {
       s.PortOpen = false;
     }
     if (TryOpen(s)) break;
+    // At start-up the screen is still blank: the configuration screen
+    // needs the main screen's frame around it.
+    DrawMainFrame(s);
     ConfigurationScreen(s);
   }
   s.PortOpen = true;

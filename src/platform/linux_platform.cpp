@@ -109,9 +109,15 @@ void LinuxPlatform::UpdateScreen() {
   if (terminal_ && !terminal_gone_) terminal_->Update(screen_);
 }
 
+// Keys typed while the screen cannot be seen wait until it can: they are
+// then read as typed.
+bool LinuxPlatform::KeysHeld() const {
+  return terminal_ && !terminal_gone_ && terminal_->TooSmall();
+}
+
 std::string LinuxPlatform::ReadKey() {
   Collect();
-  if (keys_.empty()) {
+  if (keys_.empty() || KeysHeld()) {
     UpdateScreen();
     return {};
   }
@@ -135,7 +141,7 @@ void LinuxPlatform::WaitSerial(double deadline) { WaitFor(deadline, false); }
 // ends the wait) and stay queued for the next read.
 void LinuxPlatform::WaitFor(double deadline, bool keys) {
   for (;;) {
-    if (QuitRequested() || (keys && !keys_.empty())) return;
+    if (QuitRequested() || (keys && !keys_.empty() && !KeysHeld())) return;
     serial_.Service();
     if (serial_.HasKeptBytes()) return;
     const double now = Now();

@@ -45,6 +45,7 @@ class LinuxPlatform : public Platform {
   bool QuitRequested() const override;
 
   bool OpenSerial(int port, long baud) override { return serial_.Open(port, baud); }
+  std::string SerialFailure() const override { return serial_.Failure(); }
   void CloseSerial() override { serial_.Close(); }
   std::size_t ReadSerial(std::string& out) override { return serial_.Read(out); }
   void WriteSerial(std::string_view bytes) override { serial_.Write(bytes); }
@@ -67,6 +68,7 @@ class LinuxPlatform : public Platform {
  private:
   // Takes what the signal handlers noted and the keys waiting.
   void Collect() const;
+  bool KeysHeld() const;
   void WaitFor(double deadline, bool keys);
   void UpdateScreen();
 

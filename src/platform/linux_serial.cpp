@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/linux_clock.h"
 #include "platform/platform.h"
@@ -28,6 +31,29 @@ long LineErrorCount(int fd) {
   serial_icounter_struct counts{};
   if (ioctl(fd, TIOCGICOUNT, &counts) != 0) return -1;
   return static_cast<long>(counts.frame) + counts.parity + counts.overrun + counts.buf_overrun;
+}
+
+// The device as the user knows it: "./COM1 -> /dev/pts/3" for a link in
+// the current directory, else the path itself.
+std::string ShownPath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string shown = "./" + path;
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  if (n > 0) shown += " -> " + std::string(target, static_cast<std::size_t>(n));
+  return shown;
+}
+
+// The system's reason for `error`, with a hint where the device's group
+// would let the user in.
+std::string Reason(int error, const std::string& path) {
+  std::string reason = std::strerror(error);
+  struct stat st {};
+  if ((error == EACCES || error == EPERM) && stat(path.c_str(), &st) == 0 && st.st_gid != 0) {
+    if (const group* g = getgrgid(st.st_gid))
+      reason += std::string(": join the group ") + g->gr_name;
+  }
+  return reason;
 }
 
 }  // namespace
@@ -60,34 +86,54 @@ unsigned SerialSpeed(long baud) {
 
 bool SerialPort::Open(int port, long baud) {
   Close();
+  const std::string name = "COM" + std::to_string(port);
   const std::string path = SerialDevicePath(port, fallback_);
   const unsigned speed = SerialSpeed(baud);
-  if (path.empty() || speed == 0) return false;
+  if (path.empty()) {
+    failure_ = name + ": no such port, only 1 and 2";
+    return false;
+  }
+  if (speed == 0) {
+    failure_ = name + ": no speed of " + std::to_string(baud) + " baud";
+    return false;
+  }
   path_ = path;
   speed_ = speed;
-  if (!OpenDevice()) return false;
+  if (!OpenDevice()) {
+    failure_ = name + " (" + ShownPath(path) + "): " + failure_;
+    return false;
+  }
+  failure_.clear();
   open_ = true;
   return true;
 }
 
 bool SerialPort::OpenDevice() {
   const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    failure_ = Reason(errno, path_);
+    return false;
+  }
   bool exclusive = false;
-  auto fail = [fd, &exclusive] {
+  auto fail = [this, fd, &exclusive](const std::string& why) {
+    failure_ = why;
     // The exclusive flag outlives the descriptor on a pseudo-terminal.
     if (exclusive) ioctl(fd, TIOCNXCL);
     close(fd);
     return false;
   };
-  if (!isatty(fd)) return fail();
-  // TIOCEXCL keeps other programs out, but not root; the lock does.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail();
-  if (ioctl(fd, TIOCEXCL) != 0) return fail();
+  auto system_fail = [this, &fail] { return fail(Reason(errno, path_)); };
+  if (!isatty(fd)) return fail("not a serial port");
+  // TIOCEXCL keeps other programs out, but not root; the lock does.  Either
+  // way another program has the port.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return errno == EWOULDBLOCK ? fail(std::strerror(EBUSY)) : system_fail();
+  }
+  if (ioctl(fd, TIOCEXCL) != 0) return system_fail();
   exclusive = true;
 
   termios t{};
-  if (tcgetattr(fd, &t) != 0) return fail();
+  if (tcgetattr(fd, &t) != 0) return system_fail();
   cfmakeraw(&t);
   t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
   t.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -95,19 +141,20 @@ bool SerialPort::OpenDevice() {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   const auto speed = static_cast<speed_t>(speed_);
-  if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return fail();
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return fail();
+  const std::string refused = "the device does not take this speed";
+  if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return fail(refused);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return system_fail();
   // tcsetattr succeeds when any part was taken: check that the speed was.
   termios now{};
   if (tcgetattr(fd, &now) != 0 || cfgetospeed(&now) != speed || cfgetispeed(&now) != speed ||
       (now.c_cflag & CSIZE) != CS8 || (now.c_cflag & (PARENB | CSTOPB | CRTSCTS)) != 0) {
-    return fail();
+    return fail(refused);
   }
 
   // A pseudo-terminal has no modem lines.
   const int lines = TIOCM_DTR | TIOCM_RTS;
   if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL && errno != EIO) {
-    return fail();
+    return system_fail();
   }
   fd_ = fd;
   line_errors_ = LineErrorCount(fd);

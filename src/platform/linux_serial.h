@@ -31,6 +31,9 @@ class SerialPort {
   // False when the port cannot be opened (no such port or device, busy,
   // not a tty, speed refused).  An open port is closed first.
   bool Open(int port, long baud);
+  // Why the last Open failed, for the user: "COM1 (./COM1 -> /dev/pts/3):
+  // Device or resource busy".
+  const std::string& Failure() const { return failure_; }
   void Close();
   bool IsOpen() const { return open_; }
   // Open and the device present.
@@ -70,6 +73,7 @@ class SerialPort {
   double retry_at_ = 0;
   std::string kept_;
   long line_errors_ = -1;  // the driver's count at the last look
+  std::string failure_;
 };
 
 }  // namespace rcv

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "platform/utf8_keys.h"
 
 namespace rcv {
 namespace {
@@ -126,10 +128,49 @@ wchar_t AsciiGlyph(unsigned char b) {
 
 std::string Extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
+constexpr int kEscDelayMs = 50;
+
+// The next input from curses, byte by byte as the keys are read;
+// `wait` allows the Esc delay for it.
+KeyInput NextInput(bool wait) {
+  if (wait) wtimeout(stdscr, kEscDelayMs);
+  const int c = wgetch(stdscr);
+  if (wait) nodelay(stdscr, TRUE);
+  if (c == ERR) return {};
+  return {c >= KEY_MIN ? KeyInput::kCode : KeyInput::kCharacter, static_cast<std::uint32_t>(c)};
+}
+
+void PutBack(KeyInput input) {
+  if (input.kind != KeyInput::kNone) ungetch(static_cast<int>(input.value));
+}
+
+bool IsCharacter(KeyInput input, std::uint32_t low, std::uint32_t high) {
+  return input.kind == KeyInput::kCharacter && input.value >= low && input.value <= high;
+}
+
+// The parameters and the final byte of a control sequence (ESC [ ... or
+// ESC O ...).  The Linux console's ESC [ [ A also ends here.
+void ReadControlSequence(const std::function<KeyInput(bool)>& next,
+                         const std::function<void(KeyInput)>& put_back, bool console_form) {
+  for (bool first = true;; first = false) {
+    const KeyInput input = next(true);
+    if (input.kind == KeyInput::kNone) return;
+    if (first && console_form && IsCharacter(input, '[', '[')) {
+      const KeyInput last = next(true);
+      if (last.kind != KeyInput::kNone && !IsCharacter(last, 0x20, 0x7E)) put_back(last);
+      return;
+    }
+    if (IsCharacter(input, 0x20, 0x3F)) continue;  // parameter and intermediate bytes
+    if (!IsCharacter(input, 0x40, 0x7E)) put_back(input);
+    return;
+  }
+}
+
 class CursesTerminal final : public Terminal {
  public:
   explicit CursesTerminal(SCREEN* screen) : screen_(screen) {
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    utf8_keys_ = utf8;
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<unsigned char>(b);
       const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));
@@ -148,18 +189,22 @@ class CursesTerminal final : public Terminal {
 
   void ReadKeys(std::deque<std::string>& keys, bool& quit) override {
     if (!g_curses_active) return;
-    wint_t c = 0;
-    int rc;
-    while ((rc = wget_wch(stdscr, &c)) != ERR) {
+    int c;
+    while ((c = wgetch(stdscr)) != ERR) {
       std::string key;
-      if (rc == KEY_CODE_YES) {
+      if (c >= KEY_MIN) {
         if (c == KEY_RESIZE) {
           Resized();
           continue;
         }
-        key = KeyFromCode(static_cast<int>(c));
+        key = KeyFromCode(c);
+      } else if (c == 27 && ReadEscapeSequence(NextInput, PutBack)) {
+        // Alt+letter and the like are not Esc: one key that does nothing.
+        key = Extended(kUnknownScanCode);
       } else {
-        key = KeyFromCharacter(static_cast<char32_t>(c));
+        const std::optional<char32_t> typed = TypedCharacter(static_cast<unsigned char>(c));
+        if (!typed) continue;
+        key = KeyFromCharacter(*typed);
       }
       if (key == "\x03") {
         quit = true;
@@ -169,9 +214,13 @@ class CursesTerminal final : public Terminal {
     }
   }
 
+  bool TooSmall() const override {
+    return g_curses_active && (LINES < CellGrid::kRows || COLS < CellGrid::kColumns);
+  }
+
   void Update(CellGrid& grid) override {
     if (!g_curses_active) return;
-    if (LINES < CellGrid::kRows || COLS < CellGrid::kColumns) {
+    if (TooSmall()) {
       if (!too_small_ || repaint_) ShowEnlargeRequest();
       return;
     }
@@ -231,6 +280,14 @@ class CursesTerminal final : public Terminal {
   }
 
  private:
+  // The character a byte from the keyboard completes.  Curses would put
+  // UTF-8 together too, but loses a character whose bytes arrive in two
+  // reads; in any other locale a byte is a character.
+  std::optional<char32_t> TypedCharacter(unsigned char byte) {
+    if (!utf8_keys_) return byte;
+    return utf8_.Take(byte);
+  }
+
   void DrawRow(const CellGrid& grid, int row) {
     std::array<cchar_t, CellGrid::kColumns + 1> cells{};
     for (int c = 0; c < CellGrid::kColumns; ++c) {
@@ -258,6 +315,8 @@ class CursesTerminal final : public Terminal {
 
   SCREEN* screen_;
   std::array<wchar_t, 256> glyphs_{};
+  bool utf8_keys_ = false;
+  Utf8Keys utf8_;
   bool too_small_ = false;
   bool repaint_ = true;
   int cursor_shown_ = -1;
@@ -280,7 +339,7 @@ std::unique_ptr<Terminal> OpenCursesTerminal() {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(50);
+  set_escdelay(kEscDelayMs);
   curs_set(0);
 
   g_restore_length = 0;
@@ -330,11 +389,24 @@ std::string KeyFromCharacter(char32_t c) {
   return b ? std::string(1, static_cast<char>(b)) : std::string();
 }
 
-unsigned char Cp437FromUnicode(char32_t c) {
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (Cp437ToUnicode(static_cast<unsigned char>(b)) == c) return static_cast<unsigned char>(b);
+bool ReadEscapeSequence(const std::function<KeyInput(bool wait)>& next,
+                        const std::function<void(KeyInput)>& put_back) {
+  // Curses has already given the sequence the Esc delay to arrive: what
+  // belongs to it is there now.
+  const KeyInput first = next(false);
+  if (first.kind == KeyInput::kNone) return false;
+  if (first.kind == KeyInput::kCharacter) {
+    if (first.value == '[') {
+      ReadControlSequence(next, put_back, true);
+    } else if (first.value == 'O') {
+      ReadControlSequence(next, put_back, false);
+    } else if (first.value == 27) {
+      // Alt with a key that itself begins with Esc.
+      ReadEscapeSequence(next, put_back);
+    }
   }
-  return 0;
+  // Otherwise Alt with a character or with a key curses knows.
+  return true;
 }
 
 }  // namespace rcv

@@ -1,7 +1,9 @@
 // The terminal side of the Linux platform: keys in, the cell grid out.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,9 @@ class Terminal {
   virtual void Update(CellGrid& grid) = 0;
   // Follows a change of the terminal's size.
   virtual void Resized() = 0;
+  // The terminal is smaller than the screen: a request to enlarge it shows
+  // instead, and keys are held until the screen is back.
+  virtual bool TooSmall() const = 0;
   // Hands the terminal to another program, and takes it back (also after
   // the process was stopped and continued).
   virtual void Suspend() = 0;
@@ -38,7 +43,25 @@ std::string KeyFromCode(int code);
 // A typed character: itself up to 127 (CR and LF as "\r", DEL as "\b"), a
 // character of code page 437 as its byte, "" when there is none.
 std::string KeyFromCharacter(char32_t c);
-// The code-page-437 byte (128..255) showing `c`, 0 when there is none.
-unsigned char Cp437FromUnicode(char32_t c);
+
+// The key that an escape sequence nobody knows (Alt+letter, F11 on some
+// terminals, Shift+arrows, ...) becomes: an extended key that no table of
+// the program acts on.
+inline constexpr char kUnknownScanCode = 0;
+
+// One read from curses: a key code (KEY_UP, ...), a typed character, or
+// nothing waiting.
+struct KeyInput {
+  enum Kind { kNone, kCode, kCharacter } kind = kNone;
+  std::uint32_t value = 0;
+};
+
+// Reads the rest of the sequence an Esc begins.  `next(wait)` gives the
+// next input: with `wait` false only what is already there, with `wait`
+// true up to the Esc delay.  `put_back` returns an input that belongs to no
+// sequence.  True when more followed the Esc at once: all of it is read and
+// it is one unknown extended key.  False for a lone Esc.
+bool ReadEscapeSequence(const std::function<KeyInput(bool wait)>& next,
+                        const std::function<void(KeyInput)>& put_back);
 
 }  // namespace rcv

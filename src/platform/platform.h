@@ -60,6 +60,9 @@ class Platform {
   // --- Serial port (one open at a time). ---
   // Opens COM`port` raw 8N1 at `baud`; false when it cannot be opened.
   virtual bool OpenSerial(int port, long baud) = 0;
+  // Why the last OpenSerial failed, in words for the user: the port, its
+  // device and the system's reason.
+  virtual std::string SerialFailure() const = 0;
   virtual void CloseSerial() = 0;
   // Appends every received byte waiting to `out`; returns how many.
   virtual std::size_t ReadSerial(std::string& out) = 0;

@@ -81,13 +81,19 @@ void VirtualPlatform::WaitFor(double deadline, bool keys) {
 }
 
 bool VirtualPlatform::OpenSerial(int port, long baud) {
-  if (serial_open || !serial_ports.count(port)) return false;
+  if (serial_open || !serial_ports.count(port)) {
+    serial_failure_ =
+        "COM" + std::to_string(port) + (serial_open ? ": open already" : ": not there");
+    return false;
+  }
   serial_open = true;
   serial_port = port;
   serial_baud = baud;
   ++serial_opens;
   return true;
 }
+
+std::string VirtualPlatform::SerialFailure() const { return serial_failure_; }
 
 void VirtualPlatform::CloseSerial() { serial_open = false; }
 

@@ -50,6 +50,7 @@ class VirtualPlatform : public Platform {
   bool QuitRequested() const override;
 
   bool OpenSerial(int port, long baud) override;
+  std::string SerialFailure() const override;
   void CloseSerial() override;
   std::size_t ReadSerial(std::string& out) override;
   void WriteSerial(std::string_view bytes) override;
@@ -111,6 +112,7 @@ class VirtualPlatform : public Platform {
   mutable std::deque<ScriptedKey> keys_;
   mutable bool quit_ = false;
   std::string rx_;
+  std::string serial_failure_;
   std::array<std::uint8_t, 3> data_registers_{};
 };
 

@@ -118,12 +118,21 @@ void ChannelWrite(ProgramState& s) {
 }
 
 void ClearChannel(ProgramState& s) {
+  // The channel shown need not be the one the receiver is set to (the
+  // identification names a channel without selecting it), so it is
+  // selected first.  A number the receiver has no channel for clears
+  // nothing: the clear would hit whatever channel it is set to.
+  const std::string channel = s.Channel;
+  const int n = ChannelNumber(channel);
+  if (n < kFirstChannel || n > kLastChannel) return;
+  ChannelSet(s, channel);
   SendCommand(s, kClearChannel, "");
-  // The receiver is left on a blank channel; the table keeps its entry.
   s.Frequency = kNoFrequency;
   RefreshFrequency(s);
   s.Mode = '-';  // one character (a literal trips a GCC 12 -Wrestrict false alarm)
   RefreshMode(s);
+  // Gone from the receiver, so no longer identified and no longer saved.
+  s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(11, ' ');
 }
 
 void ChannelSeekUp(ProgramState& s) { ChannelSeek(s, true); }

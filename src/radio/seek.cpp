@@ -16,15 +16,21 @@ constexpr char kCentringStep[] = "0001.0";
 // How long a step that sent nothing (band edge, no frequency) sleeps before
 // the keyboard is looked at again.
 constexpr double kIdleStep = 0.1;
+// Steps in a row that leave the frequency where it was (a band edge, a
+// frequency the receiver refuses, a receiver that does not answer) before
+// the seek gives up there, as if a key had ended it.
+constexpr int kStuckSteps = 3;
 
 // One FreqUp or FreqDown.  A step that would leave the band sends nothing
 // and so has no exchange to pace it: it sleeps a little instead (waking at
-// once for a key), so a seek held at a band edge stays idle rather than
-// spinning while it waits for the user.
-void Step(ProgramState& s, bool up) {
+// once for a key), so the few steps at a band edge stay idle rather than
+// spinning.  Counts in `stuck` the steps in a row that did not move.
+void Step(ProgramState& s, bool up, int& stuck) {
+  const std::string before = s.Frequency;
   const bool sends = AcceptableFrequency(FormatFrequency(StepValue(s.Frequency, s.Increment, up)));
   up ? FreqUp(s) : FreqDown(s);
   if (!sends) WaitUntil(s, s.io.Now() + kIdleStep);
+  stuck = s.Frequency == before ? stuck + 1 : 0;
 }
 
 bool KeyPressed(ProgramState& s) { return !ReadKeyNoWait(s).empty(); }
@@ -73,26 +79,30 @@ class IncrementKeeper {
 };
 
 // Steps while the squelch stays open, recording the last open frequency in
-// `edge`.  False when a key ended it.
+// `edge`.  False when a key ended it.  A signal that reaches past where the
+// steps can go has its edge there.
 bool FindEdge(ProgramState& s, bool up, std::string& edge) {
-  for (;;) {
+  for (int stuck = 0;;) {
+    if (stuck >= kStuckSteps) return true;
     if (KeyPressed(s)) return false;
     if (!s.SquelchOpen) return true;
     edge = s.Frequency;
-    Step(s, up);
+    Step(s, up, stuck);
   }
 }
 
 void Seek(ProgramState& s, bool up) {
   s.SquelchOpen = SquelchTest(s);
-  // Leave the signal the receiver is on; a key here ends the seek outright.
+  int stuck = 0;
+  // Leave the signal the receiver is on; a key here ends the seek outright,
+  // and so does running out of steps.  Neither of those takes a key.
   while (s.SquelchOpen) {
-    Step(s, up);
-    if (KeyPressed(s)) return;
+    Step(s, up, stuck);
+    if (stuck >= kStuckSteps || KeyPressed(s)) return;
   }
   for (;;) {
-    Step(s, up);
-    if (KeyPressed(s) || s.SquelchOpen) break;
+    Step(s, up, stuck);
+    if (stuck >= kStuckSteps || KeyPressed(s) || s.SquelchOpen) break;
   }
   // Also after a key: the receiver lands on the 5 kHz raster.
   SignalCentre(s);

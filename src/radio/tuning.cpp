@@ -65,7 +65,7 @@ void FreqSet(ProgramState& s) {
   // The field always shows what the receiver is tuned to: digits typed and
   // then cancelled, or refused below, must not stay standing there.
   if (s.EscapePressed) {
-    RefreshFrequency(s);
+    ShowValue(s, s.Frequency, kFrequencyField);
     return;
   }
   // A receiver without a frequency (blank channel) gets FM with the first

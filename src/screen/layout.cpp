@@ -137,12 +137,16 @@ void DrawDoubleDivider(ProgramState& s, int top, int left, int width, int line) 
   WriteAt(s, top + line - 1, left, Line(kDoubleTeeLeft, kDoubleHorizontal, kDoubleTeeRight, width));
 }
 
-void DrawMainScreen(ProgramState& s) {
-  s.io.ClearScreen();
+void DrawMainFrame(ProgramState& s) {
   DrawDoubleBox(s, 1, 1, 25, 80);
   DrawDoubleDivider(s, 1, 1, 80, 3);
   DrawDoubleDivider(s, 1, 1, 80, 18);
   ShowBanner(s);
+}
+
+void DrawMainScreen(ProgramState& s) {
+  s.io.ClearScreen();
+  DrawMainFrame(s);
   ShowMainHelp(s);
   for (int n : {1, 2, 6, 5, 7, 3, 4, 8}) DrawField(s, n);
   RefreshFrequency(s);

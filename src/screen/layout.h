@@ -25,6 +25,8 @@ void LoadIncrementPresets(ProgramState& s);
 void DrawDoubleBox(ProgramState& s, int top, int left, int height, int width);
 void DrawSingleBox(ProgramState& s, int top, int left, int height, int width);
 void DrawDoubleDivider(ProgramState& s, int top, int left, int width, int line);
+// The outer frame, its two dividers and the banner, over what is there.
+void DrawMainFrame(ProgramState& s);
 void DrawMainScreen(ProgramState& s);
 void ShowMainHelp(ProgramState& s);
 void ShowScanHelp(ProgramState& s);

@@ -6,6 +6,7 @@
 
 #include "desk_fixture.h"
 #include "link/serial_port.h"
+#include "screen/field_editing.h"
 #include "screen/layout.h"
 
 namespace rcv::test {
@@ -139,6 +140,22 @@ TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutIsEditedFromOne) {
   }
 }
 
+// The edit starts from "1", but only what is typed and taken replaces the
+// stored value: Esc keeps it (and the port is opened with it, as after any
+// Esc).
+TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutSurvivesACancelledEdit) {
+  for (const char* bad : {"", "12"}) {
+    s.ComPort = bad;
+    io.KeyAt(io.now + 0.1, "C");
+    io.KeyAt(io.now + 0.2, "\x1B");  // the edit cancelled: the port cannot open
+    io.KeyAt(io.now + 0.3, "X");     // the screen OpenPort shows for it
+    io.stop_time = io.now + 50;
+    EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << '"' << bad << '"';
+    EXPECT_EQ(s.ComPort, bad);
+    EXPECT_FALSE(s.PortOpen);
+  }
+}
+
 // A port that will not open shows a screen of its own; once it is left and
 // the port opens, this screen is shown again, not the main screen under it.
 TEST_F(ConfigurationScreenTest, ScreenComesBackAfterAFailedOpen) {
@@ -177,6 +194,49 @@ TEST_F(ConfigurationAtStartUpTest, UnopenablePortShowsTheScreenUntilFixed) {
   EXPECT_EQ(s.BaudRate, "9600");
   EXPECT_EQ(io.serial_baud, 9600);
   EXPECT_EQ(s.Frequency, "0121.500000");
+}
+
+// At start-up the screen comes up inside the main screen's frame, and row 17
+// says why the port did not open, until it does.
+TEST_F(ConfigurationAtStartUpTest, UnopenablePortSaysWhyInsideTheMainFrame) {
+  const struct {
+    const char* port;
+    const char* baud;
+    const char* why;
+  } cases[] = {
+      {"3", "1200", "COM3: no such port, only 1 and 2"},
+      {"1", "38400", "COM1: no speed of 38400 baud, 19200 at most"},
+      {"2", "1200", "COM2: not there"},  // what the platform says
+  };
+  io.serial_ports = {1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile("RCVDESK.CFG", std::string(c.port) + "\r\n" + c.baud +
+                                 "\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
+                                 "0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n");
+    ProgramState fresh(io);
+    io.KeyAt(io.now + 1000, "x");  // keeps the screen waiting, not idle
+    io.stop_time = io.now + 5;
+    EXPECT_THROW(RunWithExits(fresh, Startup), VirtualStop);
+    EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
+    EXPECT_EQ(io.screen.Row(1).substr(0, 1), "\xC9");  // the frame's corner
+    EXPECT_EQ(io.screen.Row(2).substr(1, 77), kBanner);
+    EXPECT_EQ(io.screen.Row(17).substr(1, 78), CenterText(c.why, 78));
+  }
+}
+
+TEST_F(ConfigurationAtStartUpTest, PortPutRightClearsTheReason) {
+  WriteFile("RCVDESK.CFG",
+            "3\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n"
+            "0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n");
+  io.KeyAt(1.1, "c");
+  io.KeyAt(1.2, "1");  // opens: this screen is built again, without a reason
+  io.KeyAt(1000, "x");
+  EXPECT_EQ(RunUntil(5.0), -1);
+  EXPECT_EQ(s.ComPort, "1");
+  EXPECT_TRUE(s.PortOpen);
+  EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));
+  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "database/database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -300,14 +301,54 @@ TEST_F(DatabaseTest, AsksOnRow17) {
   EXPECT_EQ(io.CursorColumn(), 41);
 }
 
-TEST_F(DatabaseTest, MissingDatabaseEndsTheProgramWithError53) {
-  io.stop_time = 100;
-  io.KeyAt(0.1, "t");
-  io.KeyAt(0.2, kEnter);
-  io.KeyAt(0.3, kEnter);
-  io.KeyAt(0.4, kEnter);
-  EXPECT_EQ(RunWithExits(s, DatabaseGet), 1);
-  EXPECT_EQ(s.LastWords, "Program error # 53 \nFile not found\n");
+// ---- A database that cannot be read ----
+
+TEST_F(DatabaseTest, UnusableDatabaseIsShownOnRow17UntilAKeyAndNothingChanges) {
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  FillChannels();
+  s.Channel = "05";
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r) rows.push_back(io.screen.Row(r));
+  const auto table = Table();
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"RCVDESK.DB", "RCVDESK.DB: No such file or directory"},
+      {"folder", "folder: Is a directory"},
+      {"fifo", "fifo: not a regular file"},
+      {"/dev/zero", "/dev/zero: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    s.DatabaseName = c.name;
+    // With no key after the answers the notice waits: look at it then.
+    Keys({"t", kEnter, kEnter, "y"});
+    EXPECT_THROW(DatabaseGet(s), VirtualIdle) << c.name;
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(c.shown, 70)) << c.name;
+
+    // Once more with a key for the notice: everything is as it was.
+    Keys({"t", kEnter, kEnter, "y", "x"});
+    DatabaseGet(s);
+    EXPECT_EQ(io.KeysWaiting(), 0u) << c.name;
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), rows[r - 1]) << c.name << r;
+    EXPECT_EQ(Table(), table) << c.name;
+    EXPECT_EQ(s.Channel, "05") << c.name;
+    EXPECT_TRUE(SentBodies().empty()) << c.name;
+  }
+}
+
+// ---- Text in UTF-8 ----
+
+TEST_F(DatabaseTest, Utf8DatabaseUnderAUtf8NameLoadsInCodePage437) {
+  s.DatabaseName = "Z\x81rich.db";  // typed with ü on the configuration screen
+  WriteFile("Z\xC3\xBCrich.db",
+            "118.1,A,Z\xC3\xBCrich Tower \xC2\xB0 \xE2\x82\xAC\r\n118.2,A,Zurich\r\n");
+  Get("z\x81rich");
+  EXPECT_EQ(s.ChannelTable[1].Description, PadRight("Z\x81rich Tower \xF8 ?", 80));
+  EXPECT_EQ(s.ChannelTable[2].Freq, kBlankFreq);
+  EXPECT_EQ(rx.memory[1].hz, 118100000u);
+  EXPECT_TRUE(Row17Blank());
 }
 
 // ---- External editor ----
@@ -321,8 +362,8 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
     const char* line;
   };
   for (const Case& c :
-       {Case{"EDLIN", "RCVDESK.DB", "EDLIN RCVDESK.DB"}, Case{"", "RCVDESK.DB", " RCVDESK.DB"},
-        Case{"vi -n", "/home/radio/my freqs", "vi -n /home/radio/my freqs"}}) {
+       {Case{"EDLIN", "RCVDESK.DB", "EDLIN 'RCVDESK.DB'"}, Case{"", "RCVDESK.DB", " 'RCVDESK.DB'"},
+        Case{"vi -n", "/home/radio/my freqs", "vi -n '/home/radio/my freqs'"}}) {
     s.EditorName = c.editor;
     s.DatabaseName = c.database;
     io.MoveCursor(10, 10);
@@ -334,6 +375,78 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
   }
   EXPECT_EQ(io.commands.size(), 3u);
   EXPECT_TRUE(SentBodies().empty());
+}
+
+TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
+  const struct {
+    const char* editor;
+    const char* database;
+    const char* line;
+  } cases[] = {
+      {"nano -w", "my stations.db", "nano -w 'my stations.db'"},
+      {"vi", "it's $HOME; `ls`.db", "vi 'it'\\''s $HOME; `ls`.db'"},
+      {"\x82"
+       "dit",
+       "Z\x81rich.db",
+       "\xC3\xA9"
+       "dit 'Z\xC3\xBCrich.db'"},
+  };
+  for (const auto& c : cases) {
+    s.EditorName = c.editor;
+    s.DatabaseName = c.database;
+    DatabaseEdit(s);
+    ASSERT_FALSE(io.commands.empty());
+    EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_TRUE(Row17Blank());
+  }
+}
+
+TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
+  std::vector<std::string> main_screen;
+  for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
+  const struct {
+    int status;
+    const char* shown;
+  } cases[] = {
+      {127, "EDLIN: command not found, exit status 127"},
+      {126, "EDLIN: command cannot be run, exit status 126"},
+      {1, "EDLIN: exit status 1"},
+      {130, "EDLIN: exit status 130"},
+  };
+  for (const auto& c : cases) {
+    io.command_status = c.status;
+    // Without a key the notice waits: look at it then.
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle) << c.status;
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(c.shown, 70));
+    for (int r = 1; r <= 25; ++r) {
+      if (r == 17) continue;
+      EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << c.status << " row " << r;
+    }
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_EQ(io.KeysWaiting(), 0u);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << r;
+  }
+  io.command_status = 0;
+  const std::size_t runs = io.commands.size();
+  DatabaseEdit(s);  // no key needed: nothing to report
+  EXPECT_EQ(io.commands.size(), runs + 1);
+  EXPECT_TRUE(Row17Blank());
+  EXPECT_TRUE(SentBodies().empty());
+}
+
+TEST_F(DatabaseTest, EditorIsNotRunOnADirectoryOrADevice) {
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  for (const auto& [name, shown] : {std::pair{"folder", "folder: Is a directory"},
+                                    std::pair{"/dev/zero", "/dev/zero: not a regular file"}}) {
+    s.DatabaseName = name;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle) << name;
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(shown, 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_TRUE(Row17Blank());
+  }
+  EXPECT_TRUE(io.commands.empty());
 }
 
 }  // namespace

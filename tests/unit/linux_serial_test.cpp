@@ -145,6 +145,40 @@ TEST_F(LinuxSerialTest, NotATerminalIsNoPort) {
   EXPECT_FALSE(serial.Open(1, 1200));
 }
 
+// What the user is told when the port does not open: the port, the device
+// behind it and the system's reason.
+TEST_F(LinuxSerialTest, FailureSaysWhichPortWhichDeviceAndWhy) {
+  ASSERT_TRUE(pty.ok());
+  char target[256] = {};
+  ASSERT_GT(readlink("COM1", target, sizeof target - 1), 0);
+  const std::string device = target;
+
+  SerialPort first;
+  SerialPort second;
+  ASSERT_TRUE(first.Open(1, 1200));
+  EXPECT_EQ(first.Failure(), "");
+  EXPECT_FALSE(second.Open(1, 1200));
+  EXPECT_EQ(second.Failure(), "COM1 (./COM1 -> " + device + "): Device or resource busy");
+  EXPECT_FALSE(second.Open(3, 1200));
+  EXPECT_EQ(second.Failure(), "COM3: no such port, only 1 and 2");
+  EXPECT_FALSE(second.Open(2, 38400));
+  EXPECT_EQ(second.Failure(), "COM2: no speed of 38400 baud");
+
+  ASSERT_EQ(symlink("/nonexistent/ttyUSB7", "COM2"), 0);
+  EXPECT_FALSE(second.Open(2, 1200));
+  EXPECT_EQ(second.Failure(), "COM2 (./COM2 -> /nonexistent/ttyUSB7): No such file or directory");
+  unlink("COM2");
+  WriteFile("COM2", "");
+  EXPECT_FALSE(second.Open(2, 1200));
+  EXPECT_EQ(second.Failure(), "COM2 (./COM2): not a serial port");
+
+  // Without a local name: the system's device.
+  unlink("COM2");
+  SerialPort fallback("/nonexistent/ttyS");
+  EXPECT_FALSE(fallback.Open(2, 1200));
+  EXPECT_EQ(fallback.Failure(), "COM2 (/nonexistent/ttyS1): No such file or directory");
+}
+
 TEST_F(LinuxSerialTest, EveryByteValuePassesUnchangedBothWays) {
   ASSERT_TRUE(pty.ok());
   SerialPort serial;

@@ -9,6 +9,8 @@
 
 #include "desk_fixture.h"
 #include "library/text_utils.h"
+#include "radio/identification.h"
+#include "radio/tuning.h"
 #include "scan/squelch.h"
 #include "screen/layout.h"
 
@@ -171,20 +173,49 @@ TEST_F(ChannelWriteTest, EscSendsAndStoresNothing) {
 
 // ---- Clear ----
 
-TEST_F(ChannelTest, ClearSendsOnlyTheCommandAndKeepsTheTable) {
+TEST_F(ChannelTest, ClearSelectsTheChannelShownClearsItAndBlanksItsEntry) {
   Fill(1, "0145.010000", 145010000, "local repeater");
   const ChannelRecord before = s.ChannelTable[1];
   ClearChannel(s);
-  EXPECT_EQ(SentBodies(), (Bodies{Body(0x0B)}));
+  EXPECT_EQ(SentBodies(), (Bodies{Body(0x08, {0x01}), Body(0x03), Body(0x04), Body(0x0B)}));
   EXPECT_EQ(s.Frequency, kNoFrequency);
   EXPECT_EQ(FrequencyShown(), "----.------");
   EXPECT_EQ(s.Mode, "-");
   EXPECT_EQ(ModeShown(), "---");
-  EXPECT_EQ(s.ChannelTable[1].Freq, before.Freq);
+  EXPECT_EQ(s.ChannelTable[1].Freq, std::string(11, ' '));
   EXPECT_EQ(s.ChannelTable[1].Mode, before.Mode);
   EXPECT_EQ(s.ChannelTable[1].Description, before.Description);
   EXPECT_EQ(s.Channel, "01");
   EXPECT_TRUE(rx.memory[1].blank);
+}
+
+// The receiver is on channel 01; a typed frequency that channel 05 holds
+// makes the identification show 05.  C clears 05, not 01.
+TEST_F(ChannelTest, ClearAfterIdentificationClearsTheIdentifiedChannel) {
+  Fill(1, "0145.010000", 145010000, "one");
+  Fill(5, "0145.500000", 145500000, "five");
+  ChannelSet(s, "01");
+  SendFrequency(s, "0145.500000");
+  IdentifyFrequency(s, s.Frequency);
+  ASSERT_EQ(s.Channel, "05");
+  ClearChannel(s);
+  EXPECT_TRUE(rx.memory[5].blank);
+  EXPECT_FALSE(rx.memory[1].blank);
+  EXPECT_EQ(s.ChannelTable[5].Freq, std::string(11, ' '));
+  EXPECT_EQ(s.ChannelTable[1].Freq, "0145.010000");
+  // Tuned there again, the frequency is no channel's any more.
+  SendFrequency(s, "0145.500000");
+  IdentifyFrequency(s, s.Frequency);
+  EXPECT_EQ(s.Channel, "05");
+  EXPECT_EQ(DescriptionShown(), PadRight("Unidentified frequency", 66));
+}
+
+TEST_F(ChannelTest, ClearOnAChannelTheReceiverLacksSendsNothing) {
+  for (const char* channel : {"00", "", "abc"}) {
+    s.Channel = channel;
+    ClearChannel(s);
+    EXPECT_EQ(io.serial_written, "") << '"' << channel << '"';
+  }
 }
 
 // ---- Channel seek ----

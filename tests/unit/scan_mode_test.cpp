@@ -206,6 +206,19 @@ TEST_F(ScanModeTest, FrequencyScanStopsOnASignalAndPauses) {
   EXPECT_EQ(io.KeysWaiting(), 0u);
 }
 
+// Upward from just below 1000 MHz the steps are refused: the seek ends by
+// itself there, and the scan pauses until the user's next key, which then
+// acts in scan mode (here Esc leaves it).
+TEST_F(ScanModeTest, ScanIntoARefusedFrequencyPausesThere) {
+  s.LowerLimit = "0999.990000";
+  s.UpperLimit = "0999.999900";
+  s.Increment = "0005.0";
+  Run({kUp}, 60);
+  EXPECT_EQ(s.LastScanStop, "0999.995000");
+  EXPECT_GE(io.now, 60.0);  // paused until the Esc
+  EXPECT_LT(SentBodies().size(), 40u);
+}
+
 TEST_F(ScanModeTest, EscDuringASeekOnlyEndsTheSeek) {
   // The first Esc reaches the seek; had it left scan mode the second would
   // still be waiting.

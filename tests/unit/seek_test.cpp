@@ -219,7 +219,7 @@ struct BandEdgeCase {
   std::vector<std::uint64_t> centring;
 };
 
-TEST_F(SeekTest, SearchAtABandEdgeSleepsUntilAKey) {
+TEST_F(SeekTest, SearchAtABandEdgeEndsByItselfAndLeavesTheKey) {
   for (const BandEdgeCase& c :
        {BandEdgeCase{true, "1998.999000", 1998999000, {998999000}},  // 1999.0 is dropped
         BandEdgeCase{false, "0025.000000", 25000000, {25000000, 25000000}}}) {
@@ -227,16 +227,69 @@ TEST_F(SeekTest, SearchAtABandEdgeSleepsUntilAKey) {
     io.serial_written.clear();
     rx.ghz_band = c.start_hz >= 1000000000;  // the thousands digit goes out as 0
     Start(c.start, c.start_hz, "0001.0");
+    const double start = io.now;
     const double key_at = io.now + 3.0;
+    const std::size_t keys = io.KeysWaiting();
     io.KeyAt(key_at, "x");
     c.up ? SeekUp(s) : SeekDown(s);
-    // Nothing was stepped: only sleeping between polls moves the clock to
-    // the key (a search that spun would never get there).
-    EXPECT_GE(io.now, key_at);
+    // A few idle steps, not a spin, and not a wait for the key, which is
+    // left for whoever reads next.
+    EXPECT_GT(io.now, start);
+    EXPECT_LT(io.now, key_at);
+    EXPECT_EQ(io.KeysWaiting(), keys + 1);
     EXPECT_EQ(FrequenciesSent(), c.centring);
     EXPECT_EQ(s.Frequency, c.start);
     EXPECT_EQ(s.Increment, "0001.0");
   }
+}
+
+// Steps that go out but leave the frequency where it was end the seek too:
+// a frequency the receiver refuses, a receiver that has stopped answering.
+TEST_F(SeekTest, StepsThatDoNotMoveEndTheSeekOnTheRaster) {
+  struct Case {
+    const char* why;
+    bool up;
+    const char* start;
+    std::uint64_t start_hz;
+    const char* increment;
+    bool silent;
+    const char* end;
+  };
+  for (const Case& c : {
+           // 1000.0 MHz goes out as 0000.0 and is refused; the centring's
+           // target, 1000.000, too.
+           Case{"refused", true, "0999.999500", 999999500, "0001.0", false, "0999.999500"},
+           Case{"no answer", true, "0145.012600", 145012600, "0012.5", true, "0145.012600"},
+           Case{"band edge", false, "0025.012000", 25012000, "0005.0", false, "0025.000000"},
+       }) {
+    SCOPED_TRACE(c.why);
+    Start(c.start, c.start_hz, c.increment);
+    rx.faults.no_answers = c.silent;
+    const std::size_t keys = io.KeysWaiting();
+    io.KeyAt(io.now + 1000, "x");
+    io.stop_time = io.now + 100;  // a seek that went on would be stopped here
+    const std::size_t sent_before = SentBodies().size();
+    c.up ? SeekUp(s) : SeekDown(s);
+    EXPECT_EQ(s.Frequency, c.end);
+    EXPECT_EQ(s.Increment, c.increment);
+    EXPECT_EQ(io.KeysWaiting(), keys + 1);
+    EXPECT_LT(SentBodies().size() - sent_before, 30u);
+    rx.faults.no_answers = false;
+    io.stop_time = Platform::kNoDeadline;
+  }
+}
+
+// A signal that reaches past the last frequency the steps can reach has its
+// edge there: the centring ends rather than stepping in place.
+TEST_F(SeekTest, CentringAtABandEdgeTakesTheEdgeAsTheSignalsEnd) {
+  rx.signals.push_back({25.000, 40.0});  // open up to 25.020 MHz
+  Start("0025.002000", 25002000, "0025.0");
+  s.SquelchOpen = true;
+  io.stop_time = io.now + 100;
+  SignalCentre(s);
+  // Edges 25.000 and 25.020: the middle, 25.010, is on the raster.
+  EXPECT_EQ(s.Frequency, "0025.010000");
+  EXPECT_EQ(s.Increment, "0025.0");
 }
 
 }  // namespace

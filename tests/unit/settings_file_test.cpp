@@ -131,10 +131,13 @@ TEST_F(SettingsFileTest, RichStateWritesItsRecordsAndReadsBackWhole) {
 
     const std::string file = ReadFile("RCVDESK.CFG");
     const std::string header =
-        "2\r\n9600\r\n3\r\n C:\\RADIO\\A, \"B\".DB \r\nvi -n \xE9\r\n0433.920000\r\n"
+        "2\r\n9600\r\n3\r\n C:\\RADIO\\A, \"B\".DB \r\nvi -n \xCE\x98\r\n0433.920000\r\n"
         "1999.999999\r\n0025.000000\r\n0012.5\r\n42\r\n\r\n" +
         delay_lines[i] + "\r\n";
-    EXPECT_EQ(file, header + Record(" 7 0433.920000", "3", odd) +
+    // The code page 437 bytes go out in UTF-8; the padding counts characters.
+    const std::string odd_utf8 = "Tower, \"north\" \xC3\xA9\xC2\xB5\xC2\xA0\xE2\x96\x91\nend";
+    EXPECT_EQ(file, header + " 7 0433.920000\r\n3\r\n" + odd_utf8 +
+                        std::string(80 - odd.size(), ' ') + "\r\n" +
                         Record(" 8 0145.000000", "2", carriage) +
                         Record(" 42 ----.------", "1", "no frequency") +
                         Record(" 99 1999.000000", "0", "last, \"channel\""));
@@ -172,6 +175,46 @@ TEST_F(SettingsFileTest, StoredFrequencyAndModeAreNeverTaken) {
   EXPECT_EQ(s.Mode, "");
   EXPECT_EQ(s.UpperLimit, "0150.000000");  // the lines around them were read
   EXPECT_EQ(s.ScanDelay, 300000);
+}
+
+TEST_F(SettingsFileTest, NamesAndDescriptionsAreUtf8InTheFileAndCodePage437Inside) {
+  const std::string header_rest =
+      "nano -w\r\n0145.010000\r\n0148.000000\r\n0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n";
+  std::string e_acute_85;
+  for (int i = 0; i < 85; ++i) e_acute_85 += "\xC3\xA9";
+  // As a Linux editor leaves it: UTF-8, padded by characters or not at
+  // all, a character code page 437 lacks, a line still in code page 437
+  // from an older file, and a description longer than 80 characters.
+  WriteFile("RCVDESK.CFG", "1\r\n1200\r\n1\r\nFunk/Z\xC3\xBCrich.db\r\n" + header_rest +
+                               " 1 0118.100000\r\nA\r\nZ\xC3\xBCrich Tower \xC2\xB0 \xC2\xBD" +
+                               std::string(80 - 16, ' ') + "\r\n" +
+                               " 2 0121.500000\r\nA\r\nSt. P\xC3\xB6lten \xE2\x82\xAC\r\n" +
+                               " 3 0122.000000\r\nA\r\nM\x84laga\r\n" + " 4 0123.000000\r\nA\r\n" +
+                               e_acute_85 + "\r\n");
+  EXPECT_FALSE(ReadInto(s));
+  EXPECT_EQ(s.DatabaseName, "Funk/Z\x81rich.db");
+  EXPECT_EQ(s.ChannelTable[1].Description, Pad80("Z\x81rich Tower \xF8 \xAB"));
+  EXPECT_EQ(s.ChannelTable[2].Description, Pad80("St. P\x94lten ?"));
+  EXPECT_EQ(s.ChannelTable[3].Description, Pad80("M\x84laga"));
+  EXPECT_EQ(s.ChannelTable[4].Description, std::string(80, '\x82'));
+
+  WriteSettings(s);
+  std::string e_acute_80;
+  for (int i = 0; i < 80; ++i) e_acute_80 += "\xC3\xA9";
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"),
+            "1\r\n1200\r\n1\r\nFunk/Z\xC3\xBCrich.db\r\n" + header_rest +
+                " 1 0118.100000\r\nA\r\nZ\xC3\xBCrich Tower \xC2\xB0 \xC2\xBD" +
+                std::string(80 - 16, ' ') + "\r\n" + " 2 0121.500000\r\nA\r\nSt. P\xC3\xB6lten ?" +
+                std::string(80 - 12, ' ') + "\r\n" + " 3 0122.000000\r\nA\r\nM\xC3\xA4laga" +
+                std::string(80 - 6, ' ') + "\r\n" + " 4 0123.000000\r\nA\r\n" + e_acute_80 +
+                "\r\n");
+
+  ProgramState again(io);
+  EXPECT_FALSE(ReadInto(again));
+  EXPECT_EQ(again.DatabaseName, s.DatabaseName);
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_TRUE(SameChannel(again.ChannelTable[n], s.ChannelTable[n])) << "channel " << n;
+  }
 }
 
 // Files that WriteSettings never writes: damaged ones, and hand-edited ones

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "scratch_dir.h"
@@ -104,6 +105,23 @@ TEST(TextUtilsTest, FileExistsIsMinusOneOnlyForAReadableFile) {
   EXPECT_EQ(OpenFileCount(), open_before);
   EXPECT_FALSE(std::filesystem::exists("missing.txt"));
   EXPECT_EQ(ReadFile("present.txt"), "x");
+}
+
+// The shell itself reads each quoted text back as one word, unchanged.
+TEST(TextUtilsTest, ShellQuotedIsOneWordToTheShell) {
+  const std::string texts[] = {
+      "RCVDESK.DB", "my stations.db",   "", "it's", "''", "$HOME `ls` \\ \"x\" ; | & * ? ~ #",
+      "-n",         "Z\xC3\xBCrich\tdb"};
+  for (const std::string& text : texts) {
+    const std::string command = "printf '[%s]' " + ShellQuoted(text);
+    FILE* shell = popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string out;
+    char buffer[256];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, shell)) out.append(buffer, n);
+    EXPECT_EQ(pclose(shell), 0) << text;
+    EXPECT_EQ(out, "[" + text + "]") << command;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "desk_fixture.h"
 #include "library/text_utils.h"
+#include "radio/memory_channels.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 
@@ -131,6 +132,30 @@ TEST_F(TuningTest, EscInTheFrequencyEditSendsNothing) {
   EXPECT_EQ(s.Frequency, "0145.010000");
   EXPECT_EQ(s.Mode, "");
   EXPECT_EQ(FrequencyShown(), "0145.010000");  // not the cancelled digits
+}
+
+// A cancelled edit puts back its own field and touches no other: a marker
+// written into the SQUELCH field beside it stays.
+TEST_F(TuningTest, EscRewritesOnlyTheEditedField) {
+  const struct {
+    const char* key;
+    void (*operation)(ProgramState&);
+    int row, column, width;
+  } cases[] = {
+      {"F", FreqSet, 6, 9, 11},
+      {"I", IncrSet, 6, 33, 6},
+      {"R", ChannelRead, 10, 9, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string before = Cells(c.row, c.column, c.width);
+    io.MoveCursor(6, 45);
+    io.Write("marker");
+    io.Type("1\x1B");
+    c.operation(s);
+    EXPECT_EQ(Cells(6, 45, 6), "marker") << c.key;
+    EXPECT_EQ(Cells(c.row, c.column, c.width), before) << c.key;
+  }
+  EXPECT_EQ(io.serial_written, "");
 }
 
 TEST_F(TuningTest, TypedFrequencyOutsideTheBandIsDropped) {

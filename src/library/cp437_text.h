@@ -1,0 +1,35 @@
+// Code page 437, the program's character set (one byte a character), and
+// UTF-8, the character set of Linux files, file names and terminals.  Text
+// is converted where it crosses from one to the other, and nowhere else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rcv {
+
+// The character a code-page-437 byte shows (its glyph on the PC screen).
+char32_t Cp437ToUnicode(unsigned char byte);
+// The byte 128..255 of code page 437 that shows `c`, 0 when there is none.
+unsigned char Cp437FromUnicode(char32_t c);
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing past U+10FFFF).
+bool IsUtf8(std::string_view text);
+
+// Text read from a file.  Well-formed UTF-8 is decoded: ASCII stays as it
+// is, every other character becomes its byte of code page 437, or '?' where
+// code page 437 has none.  Anything else is code page 437 already and is
+// taken byte for byte.
+std::string Cp437FromUtf8(std::string_view text);
+// Text for a file, a file name or a command line: bytes 128..255 become the
+// UTF-8 of their characters; bytes below 128 stay as they are, so ASCII
+// text is unchanged.
+std::string Utf8FromCp437(std::string_view text);
+
+// The search's case folding: a-z and the letters of code page 437 that
+// have a capital there (ü é ä ö å æ ç ñ) become that capital.
+unsigned char FoldCase(unsigned char byte);
+std::string FoldCase(std::string_view text);
+
+}  // namespace rcv

@@ -1,0 +1,14 @@
+// A notice on the question row of the main screen, read before going on.
+#pragma once
+
+#include <string>
+
+namespace rcv {
+
+struct ProgramState;
+
+// Shows `text` on row 17 (cut to the row's width), waits for any key, and
+// blanks row 17 again.
+void ShowRowNotice(ProgramState& s, const std::string& text);
+
+}  // namespace rcv
