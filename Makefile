@@ -2,21 +2,32 @@
 # make test   installs what is missing, builds with sanitizers, runs every test
 # make demo   runs rcvdesk against the simulated receiver in demo/
 # make bench  builds and runs the benchmarks
+# make install / uninstall   PREFIX (/usr/local) and DESTDIR as usual
+# make package               a Debian package in build-package/
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+PACKAGE_DIR ?= build-package
+
+# A build directory is usable once it has its build file; an interrupted
+# first configure leaves only a cache, which is cleared and configured again.
+configured = test -f $(1)/build.ninja || test -f $(1)/Makefile || \
+  { rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; cmake -S . -B $(1) $(GENERATOR) $(2); }
 
 .PHONY: all test demo bench clean deps
 
-all:
-	@test -f build/CMakeCache.txt || cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+all: build-deps
+	@$(call configured,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRCV_TESTS=OFF)
 	cmake --build build -j $(JOBS) --target rcvdesk r7000sim
+
+build-deps:
+	@tools/install-deps.sh --build
 
 deps:
 	@tools/install-deps.sh
 
 test: deps
-	@test -f build-test/CMakeCache.txt || cmake -S . -B build-test $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja") \
-	  -DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON
+	@$(call configured,build-test,-DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON)
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
@@ -24,10 +35,33 @@ demo: all
 	@tools/demo.sh
 
 bench:
-	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release)
 	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench
 	build-bench/benchmarks
 	build-bench/line_bench
 
 clean:
 	rm -rf build build-test build-bench
+
+.PHONY: build-deps install uninstall package clean-package
+clean: clean-package
+clean-package:
+	rm -rf $(PACKAGE_DIR)
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The files install puts there, and the directory of the sample database.
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/rcvdesk" "$(DESTDIR)$(PREFIX)/bin/r7000sim" \
+	  "$(DESTDIR)$(PREFIX)/share/man/man1/rcvdesk.1" "$(DESTDIR)$(PREFIX)/share/man/man1/r7000sim.1" \
+	  "$(DESTDIR)$(PREFIX)/share/rcvdesk/RCVDESK.DB"
+	rmdir "$(DESTDIR)$(PREFIX)/share/rcvdesk" 2>/dev/null || true
+
+# Release binaries without the tests; dependencies from the libraries linked.
+package:
+	@tools/install-deps.sh --package
+	@$(call configured,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DRCV_TESTS=OFF)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target rcvdesk r7000sim
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@ls $(PACKAGE_DIR)/*.deb

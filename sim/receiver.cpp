@@ -138,6 +138,11 @@ std::uint8_t Receiver::PrinterStatus(std::uint8_t data) const {
   return (data & 0x01) ? 0x7F : 0x3F;
 }
 
+std::uint8_t Receiver::ModemInputs(std::uint8_t outputs) const {
+  const std::uint8_t dsr = 0x02;
+  return SquelchOpen() && (outputs & 0x01) ? dsr | 0x01 : dsr;
+}
+
 bool Receiver::SquelchOpen() const {
   const auto f = static_cast<long long>(frequency_hz);
   for (const Signal& s : signals) {

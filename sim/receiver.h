@@ -93,6 +93,10 @@ class Receiver {
   // 7F while the squelch is closed; while it is open bit 6 follows data bit 0
   // (data 00 gives 3F, data 01 gives 7F).
   std::uint8_t PrinterStatus(std::uint8_t data) const;
+  // The squelch cable on a serial port: the inputs (bit 0 CTS, 1 DSR, 2 DCD,
+  // 3 RI) for the outputs (bit 0 DTR, 1 RTS).  While the squelch is open its
+  // switch connects DTR to CTS; DSR stays on, as from a powered adapter.
+  std::uint8_t ModemInputs(std::uint8_t outputs) const;
   // Open when frequency_hz lies within a signal.
   bool SquelchOpen() const;
 

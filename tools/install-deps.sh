@@ -2,8 +2,15 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # As root it runs apt-get; otherwise it prints the line to run.
 set -euo pipefail
-packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libvterm-dev libhamlib-utils)
+# --build: only what `make` needs; --package: that and what `make package`
+# needs; no option: everything, the tests included.
+build=(cmake ninja-build g++ make pkg-config libncurses-dev)
+case "${1:-}" in
+  --build) packages=("${build[@]}") ;;
+  --package) packages=("${build[@]}" dpkg-dev) ;;
+  *) packages=("${build[@]}" dpkg-dev libgtest-dev libgmock-dev libvterm-dev libhamlib-utils
+               mandoc) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -41,6 +41,7 @@ class Simulator {
       : opt_(std::move(o)),
         log_(clock_),
         squelch_(opt_.lpt, log_),
+        modem_(opt_.modem_lines, log_, "modem lines"),
         line_(opt_.com, clock_, log_),
         console_(rx_, line_, clock_, log_),
         rng_(std::random_device{}()) {
@@ -59,6 +60,7 @@ class Simulator {
     if (!log_.Open(opt_.log)) return Fail("cannot open the log " + opt_.log);
     clock_.Start();
     if (!squelch_.Listen()) return false;
+    if (!opt_.modem_lines.empty() && !modem_.Listen()) return false;
     if (!line_.Open()) return false;
     if (opt_.wander > 0) next_wander_ = clock_.Now() + opt_.wander;
     log_.Event("started: " + opt_.com + " -> " + line_.slave_name() + ", squelch on " + opt_.lpt);
@@ -78,6 +80,8 @@ class Simulator {
       if (line_.notify() >= 0) fds.push_back({line_.notify(), POLLIN, 0});
       const std::size_t squelch_at = fds.size();
       squelch_.Watch(fds);
+      const std::size_t modem_at = fds.size();
+      if (!opt_.modem_lines.empty()) modem_.Watch(fds);
 
       timespec timeout{};
       const int n = ppoll(fds.data(), fds.size(), Timeout(timeout), nullptr);
@@ -101,6 +105,7 @@ class Simulator {
         line_.Notified();
       }
       squelch_.Serve(&fds[squelch_at], rx_);
+      if (!opt_.modem_lines.empty()) modem_.Serve(&fds[modem_at], rx_);
       Tick();
     }
     return 0;
@@ -167,6 +172,7 @@ class Simulator {
   EventLog log_;
   r7000::Receiver rx_;
   SquelchSocket squelch_;
+  SquelchSocket modem_;
   PtyLine line_;
   Console console_;
   std::mt19937 rng_;

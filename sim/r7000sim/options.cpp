@@ -37,6 +37,11 @@ Options:
                       symbolic link is replaced
   --lpt PATH          serve the squelch cable here (default LPT1); an existing
                       socket is replaced
+  --modem-lines PATH  the squelch cable on the serial line too: serve the
+                      modem lines of COM1, which a pseudo-terminal lacks, on
+                      a socket here ('M' and a byte set DTR bit 0 and RTS
+                      bit 1, 'G' reads CTS bit 0, DSR 1, DCD 2, RI 3); while
+                      the squelch is open DTR drives CTS, DSR stays on
   --frequency MHZ     start on this frequency (default 145.01)
   --mode NAME         start in this mode: am, fm, fmn, ssb (default fm)
   --ghz               start with the 1 GHz switch on (1000 MHz is added to a
@@ -195,6 +200,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.com = value;
     } else if (arg == "--lpt") {
       o.lpt = value;
+    } else if (arg == "--modem-lines") {
+      o.modem_lines = value;
     } else if (arg == "--frequency") {
       if (!ParseNumber(value, number) || number < 25 || number >= 2000)
         return bad("frequency in MHz from 25 to below 2000 expected");

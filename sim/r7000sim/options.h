@@ -33,6 +33,7 @@ bool SetFault(r7000::Faults& f, std::string name, bool on, double delay = -1);
 struct Options {
   std::string com = "COM1";
   std::string lpt = "LPT1";
+  std::string modem_lines;  // the socket of COM1's modem lines; none when empty
   double mhz = 145.01;
   ModeName mode = {"fm", 0x05, 0x01};
   bool ghz = false;

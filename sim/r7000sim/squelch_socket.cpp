@@ -58,11 +58,12 @@ void SquelchSocket::Accept() {
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     clients_.push_back(Client{fd});
-    log_.Event("squelch cable connected");
+    log_.Event(what_ + " connected");
   }
 }
 
-// 'W' and a value write the data register; 'R' reads the status back.
+// 'W' and a value write the data register, 'R' reads the status back; 'M'
+// and 'G' do the same for the modem lines.
 void SquelchSocket::ServeClient(std::size_t i, const r7000::Receiver& rx) {
   Client& c = clients_[i];
   char buf[256];
@@ -74,13 +75,16 @@ void SquelchSocket::ServeClient(std::size_t i, const r7000::Receiver& rx) {
   }
   std::string replies;
   for (ssize_t k = 0; k < n; ++k) {
-    if (c.want_value) {
-      data_ = static_cast<std::uint8_t>(buf[k]);
-      c.want_value = false;
-    } else if (buf[k] == 'W') {
-      c.want_value = true;
-    } else if (buf[k] == 'R') {
+    const auto byte = static_cast<std::uint8_t>(buf[k]);
+    if (c.want_value_for != 0) {
+      (c.want_value_for == 'W' ? data_ : modem_outputs_) = byte;
+      c.want_value_for = 0;
+    } else if (byte == 'W' || byte == 'M') {
+      c.want_value_for = static_cast<char>(byte);
+    } else if (byte == 'R') {
       replies += static_cast<char>(rx.PrinterStatus(data_));
+    } else if (byte == 'G') {
+      replies += static_cast<char>(rx.ModemInputs(modem_outputs_));
     }
   }
   if (!replies.empty()) {

@@ -1,6 +1,9 @@
 // The squelch cable: a Unix stream socket at the LPT path. A client sends
 // 'W' and a byte to write the printer port's data register, 'R' to read one
-// status byte back.
+// status byte back.  On the socket of the serial line's modem lines (which
+// a pseudo-terminal cannot carry) 'M' and a byte set the outputs (bit 0 DTR,
+// bit 1 RTS) and 'G' reads one byte of inputs back (bit 0 CTS, 1 DSR, 2 DCD,
+// 3 RI).
 #pragma once
 
 #include <poll.h>
@@ -18,7 +21,8 @@ namespace r7000sim {
 
 class SquelchSocket {
  public:
-  SquelchSocket(std::string lpt, EventLog& log) : log_(log), socket_{std::move(lpt)} {}
+  SquelchSocket(std::string path, EventLog& log, std::string what = "squelch cable")
+      : log_(log), socket_{std::move(path)}, what_(std::move(what)) {}
   ~SquelchSocket();
   SquelchSocket(const SquelchSocket&) = delete;
   SquelchSocket& operator=(const SquelchSocket&) = delete;
@@ -33,7 +37,7 @@ class SquelchSocket {
  private:
   struct Client {
     int fd;
-    bool want_value = false;
+    char want_value_for = 0;  // 'W' or 'M' when the next byte is its value
   };
 
   void Accept();
@@ -43,7 +47,9 @@ class SquelchSocket {
   OwnedPath socket_;
   int listen_fd_ = -1;
   std::vector<Client> clients_;
+  std::string what_;
   std::uint8_t data_ = 0;
+  std::uint8_t modem_outputs_ = 0;
 };
 
 }  // namespace r7000sim

@@ -90,6 +90,9 @@ struct ProgramState {
   // Scan mode, kept from one visit to the next during a run.
   std::string LastScanStop;
 
+  // The log of seek stops failed once and is not tried again this run.
+  bool SeekLogOff = false;
+
   // Error handling: whether the program-wide handler is in force, and the
   // two guards that keep the receive handler from interleaving with reply
   // parsing.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
 #include "platform/linux_terminal.h"
@@ -58,6 +59,12 @@ class LinuxPlatform : public Platform {
 
   int RunCommand(const std::string& line) override;
 
+  std::string LocalDateTime() const override { return LocalDateTimeText(); }
+  AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                            std::string& reason) override {
+    return AppendToExistingFile(name, bytes, reason);
+  }
+
   // The screen as the program wrote it.
   const CellGrid& screen() const { return screen_; }
   // The serial port, for a look at its state.
@@ -74,7 +81,7 @@ class LinuxPlatform : public Platform {
 
   CellGrid screen_;
   SerialPort serial_;
-  PrinterPorts printers_;
+  PrinterPorts printers_{"/dev/parport", &serial_};
   std::unique_ptr<Terminal> terminal_;
   mutable std::deque<std::string> keys_;
   mutable bool quit_typed_ = false;

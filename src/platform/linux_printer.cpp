@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/linux_clock.h"
+#include "platform/linux_serial.h"
 
 namespace rcv {
 namespace {
@@ -49,6 +50,15 @@ bool SendAll(int fd, const char* bytes, std::size_t size) {
 
 }  // namespace
 
+std::uint8_t SerialLinesStatus(int lines) {
+  std::uint8_t status = 0x07;
+  if (lines & TIOCM_RNG) status |= 0x08;
+  if (lines & TIOCM_CTS) status |= 0x10;
+  if (lines & TIOCM_DSR) status |= 0x20;
+  if (lines & TIOCM_CAR) status |= 0x40;
+  return status;
+}
+
 std::string PrinterDevicePath(int n, const std::string& fallback) {
   if (n < 1 || n > 3) return {};
   const std::string local = "LPT" + std::to_string(n);
@@ -72,6 +82,12 @@ void PrinterPorts::Fail(int index) {
   p.retry_at = MonotonicSeconds() + kRetryInterval;
 }
 
+int PrinterPorts::Fd(int index) const {
+  const Port& p = ports_[index];
+  if (p.kind == Kind::kSharedSerial) return serial_ ? serial_->SharedFd(p.rdev) : -1;
+  return p.fd;
+}
+
 bool PrinterPorts::Locate(int index) {
   const std::string path = PrinterDevicePath(index + 1, fallback_);
   struct stat st {};
@@ -80,7 +96,8 @@ bool PrinterPorts::Locate(int index) {
     return false;
   }
   Port& p = ports_[index];
-  if (p.fd >= 0) return true;  // a connection once made is kept
+  // A connection once made is kept.
+  if (p.fd >= 0 || p.kind == Kind::kSharedSerial) return true;
   if (stat(path.c_str(), &st) != 0) {
     Fail(index);
     return true;
@@ -88,12 +105,23 @@ bool PrinterPorts::Locate(int index) {
   if (S_ISSOCK(st.st_mode)) {
     p.fd = ConnectSocket(path);
     p.kind = Kind::kSocket;
+  } else if (S_ISCHR(st.st_mode) && serial_ && serial_->SharedFd(st.st_rdev) >= 0) {
+    // The CI-V port's own device, held exclusively: use its descriptor.
+    p.kind = Kind::kSharedSerial;
+    p.rdev = st.st_rdev;
+    return true;
   } else if (S_ISCHR(st.st_mode)) {
-    p.fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    p.kind = Kind::kParport;
-    if (p.fd >= 0 && ioctl(p.fd, PPCLAIM) != 0) {
-      close(p.fd);
-      p.fd = -1;
+    // Never the controlling terminal, never waiting for a carrier, and a
+    // serial device's settings stay as they are: only its lines are used.
+    p.fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (p.fd >= 0 && isatty(p.fd)) {
+      p.kind = Kind::kSerial;
+    } else {
+      p.kind = Kind::kParport;
+      if (p.fd >= 0 && ioctl(p.fd, PPCLAIM) != 0) {
+        close(p.fd);
+        p.fd = -1;
+      }
     }
   }
   if (p.fd < 0) Fail(index);
@@ -102,6 +130,7 @@ bool PrinterPorts::Locate(int index) {
 
 bool PrinterPorts::Ready(int index) {
   Port& p = ports_[index];
+  if (p.kind == Kind::kSharedSerial) return Fd(index) >= 0;
   if (p.fd >= 0) return true;
   if (MonotonicSeconds() < p.retry_at) return false;
   Locate(index);
@@ -115,6 +144,13 @@ std::uint16_t PrinterPorts::Base(int n) {
 
 bool PrinterPorts::WriteData(int index, std::uint8_t value) {
   Port& p = ports_[index];
+  if (p.kind == Kind::kSerial || p.kind == Kind::kSharedSerial) {
+    const int fd = Fd(index);
+    int lines = 0;
+    if (ioctl(fd, TIOCMGET, &lines) != 0) return false;
+    lines = (value & 0x01) ? (lines | TIOCM_DTR | TIOCM_RTS) : (lines & ~(TIOCM_DTR | TIOCM_RTS));
+    return ioctl(fd, TIOCMSET, &lines) == 0;
+  }
   if (p.kind == Kind::kParport) {
     unsigned char v = value;
     return ioctl(p.fd, PPWDATA, &v) == 0;
@@ -125,6 +161,12 @@ bool PrinterPorts::WriteData(int index, std::uint8_t value) {
 
 bool PrinterPorts::ReadStatus(int index, std::uint8_t& status) {
   Port& p = ports_[index];
+  if (p.kind == Kind::kSerial || p.kind == Kind::kSharedSerial) {
+    int lines = 0;
+    if (ioctl(Fd(index), TIOCMGET, &lines) != 0) return false;
+    status = SerialLinesStatus(lines);
+    return true;
+  }
   if (p.kind == Kind::kParport) {
     unsigned char s = 0;
     if (ioctl(p.fd, PPRSTATUS, &s) != 0) return false;

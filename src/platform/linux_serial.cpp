@@ -205,6 +205,12 @@ bool SerialPort::OnPollEvents(short revents) {
   return (revents & POLLIN) != 0;
 }
 
+int SerialPort::SharedFd(unsigned long rdev) const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != rdev) return -1;
+  return fd_;
+}
+
 double SerialPort::RetryDue() const { return open_ && fd_ < 0 ? retry_at_ : kNever; }
 
 void SerialPort::Service() {

@@ -41,6 +41,10 @@ class SerialPort {
 
   // The descriptor to watch for input, -1 while there is none.
   int PollFd() const { return fd_; }
+  // The open descriptor when the device present is the character device
+  // `rdev`, else -1: a second user of the same device shares it, as an
+  // exclusive open would refuse a second one.
+  int SharedFd(unsigned long rdev) const;
   // Takes the result of a poll on PollFd(); true when bytes are waiting.
   // A hang-up or error counts as the device gone.
   bool OnPollEvents(short revents);

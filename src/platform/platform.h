@@ -77,6 +77,17 @@ class Platform {
   // --- Command interpreter: runs the line with the terminal handed over
   // and waits for it to end; returns its exit status. ---
   virtual int RunCommand(const std::string& line) = 0;
+
+  // --- Wall clock: the local date and time, "YYYY-MM-DDTHH:MM:SS". ---
+  virtual std::string LocalDateTime() const = 0;
+
+  // --- Files. ---
+  enum class AppendResult { kAppended, kNoFile, kFailed };
+  // Appends `bytes` to the file `name` when it exists (it is never
+  // created), handed to the system before returning and without ever
+  // blocking on the file.  On kFailed, `reason` says why in a few words.
+  virtual AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                                    std::string& reason) = 0;
 };
 
 }  // namespace rcv

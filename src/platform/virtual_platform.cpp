@@ -1,6 +1,9 @@
 #include "platform/virtual_platform.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 
 namespace rcv {
 
@@ -143,6 +146,32 @@ std::uint8_t VirtualPlatform::PortIn(std::uint16_t address) {
 int VirtualPlatform::RunCommand(const std::string& line) {
   commands.push_back(line);
   return command_status;
+}
+
+std::string VirtualPlatform::LocalDateTime() const {
+  using namespace std::chrono;
+  const long long seconds = wall_start + static_cast<long long>(std::floor(now));
+  const sys_days day{days{seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400}};
+  const long long in_day = seconds - day.time_since_epoch().count() * 86400LL;
+  const year_month_day ymd{day};
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld", int{ymd.year()},
+                unsigned{ymd.month()}, unsigned{ymd.day()}, in_day / 3600, in_day / 60 % 60,
+                in_day % 60);
+  return text;
+}
+
+Platform::AppendResult VirtualPlatform::AppendToFile(const std::string& name,
+                                                     std::string_view bytes, std::string& reason) {
+  ++append_calls;
+  const auto file = files.find(name);
+  if (file == files.end()) return AppendResult::kNoFile;
+  if (!append_error.empty()) {
+    reason = append_error;
+    return AppendResult::kFailed;
+  }
+  file->second.append(bytes);
+  return AppendResult::kAppended;
 }
 
 }  // namespace rcv

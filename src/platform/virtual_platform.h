@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ class VirtualPlatform : public Platform {
 
   int RunCommand(const std::string& line) override;
 
+  std::string LocalDateTime() const override;
+  AppendResult AppendToFile(const std::string& name, std::string_view bytes,
+                            std::string& reason) override;
+
   // --- Scripting, for tests. ---
   // A key (one character, or a zero byte and a scan code) that becomes
   // available at virtual time `at` (now, when omitted).
@@ -98,6 +103,15 @@ class VirtualPlatform : public Platform {
   // Command lines run, and the status each returns.
   std::vector<std::string> commands;
   int command_status = 0;
+
+  // The wall clock: seconds since 1970-01-01T00:00:00 local time when the
+  // virtual clock reads 0.
+  long long wall_start = 1'797'033'600;  // 2026-12-12T00:00:00
+  // Files that exist, by name, with their contents.  While append_error is
+  // set, appending fails with it as the reason.
+  std::map<std::string, std::string> files;
+  std::string append_error;
+  int append_calls = 0;
 
  private:
   struct ScriptedKey {

@@ -7,6 +7,7 @@
 #include "library/text_utils.h"
 #include "link/civ_exchange.h"
 #include "radio/frequency_text.h"
+#include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
@@ -66,7 +67,11 @@ void ChannelSeek(ProgramState& s, bool up) {
     // the loop is paced by the receiver (and by 1 s answer time-outs when
     // it stays silent); it never spins.
     ChannelSet(s, ChannelText(n));
-    if (!ReadKeyNoWait(s).empty() || s.SquelchOpen) return;
+    if (!ReadKeyNoWait(s).empty()) return;
+    if (s.SquelchOpen) {
+      LogSeekStop(s);
+      return;
+    }
   }
 }
 

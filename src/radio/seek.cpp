@@ -6,6 +6,7 @@
 #include "core/events.h"
 #include "core/program_state.h"
 #include "radio/frequency_text.h"
+#include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "scan/squelch.h"
 
@@ -100,12 +101,18 @@ void Seek(ProgramState& s, bool up) {
     Step(s, up, stuck);
     if (stuck >= kStuckSteps || KeyPressed(s)) return;
   }
+  bool found = false;
   for (;;) {
     Step(s, up, stuck);
-    if (stuck >= kStuckSteps || KeyPressed(s) || s.SquelchOpen) break;
+    if (stuck >= kStuckSteps || KeyPressed(s)) break;
+    if (s.SquelchOpen) {
+      found = true;
+      break;
+    }
   }
   // Also after a key: the receiver lands on the 5 kHz raster.
   SignalCentre(s);
+  if (found) LogSeekStop(s);
 }
 
 }  // namespace

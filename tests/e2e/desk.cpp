@@ -149,11 +149,20 @@ bool Desk::WaitForReceiverState(std::string_view text, Duration patience) {
   return false;
 }
 
-void Desk::Start(int rows, int columns) {
+void Desk::Start(int rows, int columns, const std::vector<std::string>& environment) {
   PtyOptions terminal;
   terminal.rows = rows;
   terminal.columns = columns;
   terminal.environment = DeskEnvironment();
+  for (const std::string& variable : environment) {
+    // A preloaded library comes before the sanitizer runtime.
+    if (variable.rfind("LD_PRELOAD=", 0) == 0) {
+      for (std::string& v : terminal.environment) {
+        if (v.rfind("ASAN_OPTIONS=", 0) == 0) v += ":verify_asan_link_order=0";
+      }
+    }
+    terminal.environment.push_back(variable);
+  }
   screen_ = std::make_unique<VtScreen>(rows, columns);
   desk_ =
       std::make_unique<PtyChild>(std::vector<std::string>{RCVDESK_BINARY}, directory_, terminal);

@@ -78,7 +78,8 @@ class Desk {
   bool WaitForReceiverState(std::string_view text, Duration patience = kPatience);
 
   // --- The program. ---
-  void Start(int rows = 25, int columns = 80);
+  // `environment`: more variables for the program (NAME=value).
+  void Start(int rows = 25, int columns = 80, const std::vector<std::string>& environment = {});
   VtScreen& Screen() { return *screen_; }
   // Everything the program wrote to its terminal.
   const std::string& Transcript() const { return transcript_; }

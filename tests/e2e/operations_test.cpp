@@ -3,8 +3,10 @@
 // the receiver's port cannot be opened.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "journey_fixture.h"
@@ -58,6 +60,8 @@ class Operations : public JourneyFixture {
 };
 
 TEST_F(Operations, SeekUpStopsCentredOnTheNextSignal) {
+  // The user asks for a log of the stops by creating it.
+  desk.WriteFile("RCVDESK.LOG", "");
   // A 12 kHz wide station above the frequency the program starts on.
   ASSERT_NO_FATAL_FAILURE(SitDown({"--signal", "145.1:12"}));
   ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
@@ -69,6 +73,16 @@ TEST_F(Operations, SeekUpStopsCentredOnTheNextSignal) {
   EXPECT_TRUE(WaitForReceiverAt("145.100000"));
   // The centring's 1 kHz step does not stay in the field.
   EXPECT_TRUE(desk.WaitForValue(kIncrementSpot, "0001.0"));
+
+  // One line for the stop, written as the seek ends: local time, frequency, mode.
+  std::string log;
+  for (int i = 0; i < 500 && log.empty(); ++i) {
+    log = desk.ReadFile("RCVDESK.LOG");
+    if (log.empty()) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(
+      std::regex_match(log, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d 0145\.100000 FM\n)")))
+      << log;
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 

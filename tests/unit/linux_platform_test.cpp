@@ -6,7 +6,10 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/linux_terminal.h"
@@ -107,6 +110,52 @@ TEST(LinuxCommandTest, InterruptsGoToTheCommandNotTheProgram) {
   // Afterwards an interrupt is a quit request again.
   raise(SIGINT);
   EXPECT_TRUE(platform.QuitRequested());
+}
+
+TEST(LinuxFilesTest, AppendsOnlyToAFileThatExists) {
+  ScratchDir dir;
+  LinuxPlatform platform;
+  std::string reason;
+  EXPECT_EQ(platform.AppendToFile("LOG", "one\n", reason), Platform::AppendResult::kNoFile);
+  EXPECT_FALSE(std::filesystem::exists("LOG"));
+  WriteFile("LOG", "zero\n");
+  EXPECT_EQ(platform.AppendToFile("LOG", "one\n", reason), Platform::AppendResult::kAppended);
+  EXPECT_EQ(platform.AppendToFile("LOG", "two\n", reason), Platform::AppendResult::kAppended);
+  EXPECT_EQ(ReadFile("LOG"), "zero\none\ntwo\n");
+}
+
+TEST(LinuxFilesTest, FailsAtOnceWithAReason) {
+  ScratchDir dir;
+  LinuxPlatform platform;
+  std::filesystem::create_directory("DIR");
+  ASSERT_EQ(mkfifo("FIFO", 0600), 0);
+  WriteFile("READONLY", "");
+  std::filesystem::permissions("READONLY", std::filesystem::perms::owner_read);
+  for (const char* name : {"DIR", "FIFO"}) {
+    std::string reason;
+    // A FIFO nobody reads would block a plain open for ever.
+    EXPECT_EQ(platform.AppendToFile(name, "x\n", reason), Platform::AppendResult::kFailed) << name;
+    EXPECT_FALSE(reason.empty()) << name;
+  }
+  if (geteuid() != 0) {  // root writes anyway
+    std::string reason;
+    EXPECT_EQ(platform.AppendToFile("READONLY", "x\n", reason), Platform::AppendResult::kFailed);
+    EXPECT_EQ(reason, "Permission denied");
+  }
+}
+
+TEST(LinuxFilesTest, LocalDateTimeIsIso8601) {
+  LinuxPlatform platform;
+  const std::string t = platform.LocalDateTime();
+  ASSERT_EQ(t.size(), 19u) << t;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char expected = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '9';
+    if (expected == '9') {
+      EXPECT_TRUE(t[i] >= '0' && t[i] <= '9') << t;
+    } else {
+      EXPECT_EQ(t[i], expected) << t;
+    }
+  }
 }
 
 }  // namespace

@@ -2,18 +2,24 @@
 // socket, and ports that are missing or fail.
 #include "platform/linux_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/linux_serial.h"
 #include "scratch_dir.h"
 
 namespace rcv::test {
@@ -190,6 +196,93 @@ TEST_F(LinuxPrinterTest, PortLostBetweenTheTwoSamplesReadsClosed) {
   const auto [s0, s1] = Sample(0x378);
   EXPECT_EQ(s0, 0x78);
   EXPECT_EQ(s1, s0);
+}
+
+// ---- A serial device as the squelch port ----
+
+TEST(SerialLinesStatusTest, EveryInputHasABitOfItsOwnAndOutputsNone) {
+  const struct {
+    int lines;
+    std::uint8_t status;
+  } cases[] = {
+      {0, 0x07},
+      {TIOCM_RNG, 0x0F},
+      {TIOCM_CTS, 0x17},
+      {TIOCM_DSR, 0x27},
+      {TIOCM_CAR, 0x47},
+      {TIOCM_DTR | TIOCM_RTS, 0x07},  // our own outputs read back change nothing
+      {TIOCM_RNG | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR, 0x7F},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SerialLinesStatus(c.lines), c.status) << c.lines;
+}
+
+// How many of this process's descriptors are open on the device `path`.
+int OpenCount(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == path) ++count;
+  }
+  return count;
+}
+
+class SerialSquelchPortTest : public LinuxPrinterTest {
+ protected:
+  SerialSquelchPortTest() {
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    device = ttyname(slave);
+    tcgetattr(slave, &before);
+    close(slave);
+  }
+  ~SerialSquelchPortTest() override {
+    if (master >= 0) close(master);
+  }
+
+  int master = -1;
+  std::string device;
+  termios before{};
+};
+
+TEST_F(SerialSquelchPortTest, DeviceWithoutModemLinesReadsClosedWithItsSettingsKept) {
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(symlink(device.c_str(), "LPT1"), 0);
+  EXPECT_EQ(ports.Base(1), 0x378);
+  EXPECT_EQ(OpenCount(device), 1);
+  // A pseudo-terminal has no modem lines: the port fails and reads closed.
+  const auto [s0, s1] = Sample(0x378);
+  EXPECT_EQ(s0, s1);
+  EXPECT_EQ(s0, PrinterPorts::kIdleStatus);
+
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios after{};
+  ASSERT_EQ(tcgetattr(fd, &after), 0);
+  close(fd);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST_F(SerialSquelchPortTest, TheCivPortsDeviceIsSharedNotOpenedAgain) {
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(symlink(device.c_str(), "COM1"), 0);
+  ASSERT_EQ(symlink("COM1", "LPT1"), 0);  // by way of the other name
+  SerialPort serial;
+  ASSERT_TRUE(serial.Open(1, 1200));
+  PrinterPorts shared(dir.path().string() + "/none/parport", &serial);
+  EXPECT_EQ(shared.Base(1), 0x378);
+  EXPECT_EQ(OpenCount(device), 1);
+  shared.Out(0x378, 0x01);
+  shared.In(0x379);
+  EXPECT_EQ(OpenCount(device), 1);
+  // The CI-V port closed: nothing is opened in its place, the port reads as
+  // before.
+  const std::uint8_t last = shared.In(0x379);
+  serial.Close();
+  EXPECT_EQ(shared.In(0x379), last);
+  EXPECT_EQ(OpenCount(device), 0);
 }
 
 }  // namespace

@@ -378,6 +378,22 @@ TEST_F(SimTest, SquelchOpensWithinASignalEdgesIncluded) {
   EXPECT_EQ(rx.PrinterStatus(0xFE), 0x3F);  // only data line 0 counts
 }
 
+TEST_F(SimTest, SerialSquelchCableSwitchesDtrOntoCts) {
+  rx.signals = {{145.100, 8.0}};
+  const struct {
+    std::uint64_t hz;
+    std::uint8_t outputs;  // bit 0 DTR, bit 1 RTS
+    std::uint8_t inputs;   // bit 0 CTS, bit 1 DSR
+  } cases[] = {
+      {145100000, 0x00, 0x02}, {145100000, 0x01, 0x03}, {145100000, 0x02, 0x02},
+      {145100000, 0x03, 0x03}, {145200000, 0x00, 0x02}, {145200000, 0x03, 0x02},
+  };
+  for (const auto& c : cases) {
+    rx.frequency_hz = c.hz;
+    EXPECT_EQ(rx.ModemInputs(c.outputs), c.inputs) << c.hz << " " << int{c.outputs};
+  }
+}
+
 // --- Pacing. ---
 
 TEST_F(SimTest, PacingTakesTenBitTimesPerByte) {

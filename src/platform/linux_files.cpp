@@ -1,0 +1,47 @@
+#include "platform/linux_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+
+namespace rcv {
+
+std::string LocalDateTimeText() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&t, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  }
+  return text;
+}
+
+Platform::AppendResult AppendToExistingFile(const std::string& name, std::string_view bytes,
+                                            std::string& reason) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Platform::AppendResult::kNoFile;
+    reason = std::strerror(errno);
+    return Platform::AppendResult::kFailed;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = n < 0 ? std::strerror(errno) : "nothing written";
+      ::close(fd);
+      return Platform::AppendResult::kFailed;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0) {
+    reason = std::strerror(errno);
+    return Platform::AppendResult::kFailed;
+  }
+  return Platform::AppendResult::kAppended;
+}
+
+}  // namespace rcv

@@ -1,0 +1,57 @@
+#include "radio/seek_log.h"
+
+#include "core/program_state.h"
+#include "library/cp437_text.h"
+#include "library/text_utils.h"
+#include "radio/frequency_text.h"
+
+namespace rcv {
+namespace {
+
+constexpr int kMessageRow = 17;
+constexpr int kMessageColumn = 10;
+constexpr std::size_t kMessageWidth = 69;
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void ShowLogFailure(ProgramState& s, const std::string& reason) {
+  const int row = s.io.CursorRow();
+  const int column = s.io.CursorColumn();
+  std::string text = std::string(kSeekLogName) + " cannot be written (" + reason + "): not logging";
+  if (text.size() > kMessageWidth) text.resize(kMessageWidth);
+  s.io.MoveCursor(kMessageRow, kMessageColumn);
+  s.io.Write(PadRight(text, static_cast<int>(kMessageWidth)));
+  s.io.MoveCursor(row, column);
+}
+
+}  // namespace
+
+std::string SeekLogLine(const ProgramState& s, const std::string& when,
+                        const std::string& frequency, const std::string& mode) {
+  // The screen shows an unknown mode as AM; the log says it is not known.
+  const std::string name = mode.empty() ? "---" : TrimRight(ModeName(mode));
+  std::string line = when + ' ' + frequency + ' ' + name;
+  for (int n = 1; n <= 99; ++n) {
+    if (s.ChannelTable[n].Freq != frequency) continue;
+    line += ' ' + ChannelText(n);
+    const std::string description = TrimRight(s.ChannelTable[n].Description);
+    // The log is read on Linux, in UTF-8, like every file the program writes.
+    if (!description.empty()) line += ' ' + Utf8FromCp437(description);
+    break;
+  }
+  return line + '\n';
+}
+
+void LogSeekStop(ProgramState& s) {
+  if (s.SeekLogOff) return;
+  const std::string line = SeekLogLine(s, s.io.LocalDateTime(), s.Frequency, s.Mode);
+  std::string reason;
+  if (s.io.AppendToFile(kSeekLogName, line, reason) != Platform::AppendResult::kFailed) return;
+  s.SeekLogOff = true;
+  ShowLogFailure(s, reason);
+}
+
+}  // namespace rcv

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# rcvdesk's arguments: --help and --version answer without a terminal and
+# leave the directory as it was; anything else is a usage error.
+set -u
+rcvdesk="$1"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+# A port that must not be touched: opening this FIFO for writing would fail,
+# for reading would block.
+mkfifo COM1 LPT1
+fail=0
+check() { if ! eval "$1"; then echo "FAILED: $2" >&2; fail=1; fi; }
+
+out="$(TERM=dumb "$rcvdesk" --version </dev/null 2>err)"; status=$?
+check '[ $status -eq 0 ]' "--version exits 0 (got $status)"
+check '[[ "$out" =~ ^rcvdesk\ [0-9]+\.[0-9]+ ]]' "--version names the version (got '$out')"
+check '[ ! -s err ]' "--version writes nothing on stderr"
+
+out="$(env -u TERM "$rcvdesk" --help </dev/null 2>err)"; status=$?
+check '[ $status -eq 0 ]' "--help exits 0 (got $status)"
+check '[[ "$out" == usage:* ]]' "--help starts with the usage"
+check 'grep -q -- --version <<<"$out"' "--help lists --version"
+check '[ ! -s err ]' "--help writes nothing on stderr"
+
+for args in "--bogus" "-h" "--version extra" "x"; do
+  # shellcheck disable=SC2086
+  out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
+  check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
+  check '[ -z "$out" ]' "'$args' writes nothing on stdout"
+  check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^usage: rcvdesk" err' "'$args': one usage line on stderr"
+done
+
+rm -f err
+left="$(ls -A)"
+check '[ "$left" = "$(printf "COM1\nLPT1")" ]' "no file created (found: $left)"
+exit $fail
