@@ -53,8 +53,9 @@ demo: all
 
 bench:
 	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release)
-	cmake --build build-bench -j $(JOBS) --target benchmarks
+	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench
 	build-bench/benchmarks
+	build-bench/line_bench
 
 clean:
 	rm -rf build build-test build-bench build-fuzz

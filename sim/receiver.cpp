@@ -88,9 +88,9 @@ void Receiver::Input(std::string_view bytes, double now) {
     double at = through;
     if (faults.split_frames) at = std::max(through, echo_last_ + kSplitGap);
     echo_last_ = at;
-    Place(at, echoed);
+    const char heard = Place(at, echoed, Source::kController);
     // The receiver answers once the frame has come round the bus.
-    if (!faults.no_answers) Hear(bytes[i], at);
+    if (!faults.no_answers) Hear(echoed == bytes[i] ? heard : bytes[i], at);
   }
 }
 
@@ -129,7 +129,7 @@ void Receiver::InjectBytes(std::string_view bytes, double now) {
   const double bt = ByteTime();
   for (char c : bytes) {
     line_free_ = std::max(now, line_free_) + bt;
-    Place(line_free_, c);
+    Place(line_free_, c, Source::kNoise);
   }
 }
 
@@ -160,16 +160,32 @@ void Receiver::Send(std::string frame, double at) {
   for (std::size_t i = 0; i < frame.size(); ++i) {
     if (faults.split_frames) t += kSplitGap;  // also apart from the echo before
     t += bt;
-    Place(t, frame[i]);
+    Place(t, frame[i], Source::kReceiver);
   }
   sender_free_ = t;
 }
 
 // Keeps out_ in time order; bytes due at the same time keep the order given.
-void Receiver::Place(double at, char byte) {
+char Receiver::Place(double at, char byte, Source source) {
+  const double bt = ByteTime();
+  if (bt > 0 && source != Source::kNoise) {
+    // Two bytes overlap when their ends are less than a byte time apart
+    // (with room for rounding: back-to-back bytes do not collide).
+    for (auto it = out_.begin(); it != out_.end(); ++it) {
+      const bool other = it->source != source && it->source != Source::kNoise;
+      if (!other || std::abs(it->at - at) >= bt * (1 - 1e-6)) continue;
+      const char garbled = static_cast<char>(U8(it->byte) & U8(byte));
+      const double end = std::max(it->at, at);
+      out_.erase(it);
+      collisions += 2;
+      Place(end, garbled, Source::kNoise);
+      return garbled;
+    }
+  }
   auto it = out_.end();
   while (it != out_.begin() && std::prev(it)->at > at) --it;
-  out_.insert(it, Pending{at, byte});
+  out_.insert(it, Pending{at, byte, source});
+  return byte;
 }
 
 void Receiver::Hear(char byte, double at) {
@@ -197,7 +213,10 @@ void Receiver::Hear(char byte, double at) {
 void Receiver::Act(const std::string& body, double now) {
   frames_heard.push_back(body);
   const std::uint8_t from = U8(body[1]);
-  std::string answer = Answer(U8(body[2]), std::string_view(body).substr(3));
+  const std::uint8_t command = U8(body[2]);
+  std::string answer = Answer(command, std::string_view(body).substr(3));
+  // Transceive data is taken, not acknowledged.
+  if ((command == 0x00 || command == 0x01) && !ack_transceive) return;
   Send(Frame(from, answer), now + faults.answer_delay);
 }
 

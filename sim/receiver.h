@@ -6,8 +6,11 @@
 // sender's address from 08.
 //
 // Commands understood (data in packed BCD where it is a number):
-//   00, 05  set frequency: five bytes, least significant first   -> FB / FA
-//   01, 06  set mode: 02 AM, 05 FM, 05 02 FMn, 05 00 SSB          -> FB / FA
+//   05      set frequency: five bytes, least significant first   -> FB / FA
+//   06      set mode: 02 AM, 05 FM, 05 02 FMn, 05 00 SSB          -> FB / FA
+//   00, 01  the same as 05 and 06, sent as transceive data: acted on and
+//           not answered, as by the IC-R7000 (with `ack_transceive`,
+//           answered FB / FA like 05 and 06, as by some interfaces)
 //   03      read frequency -> 03 + five bytes, or 03 FF on a blank channel
 //   04      read mode      -> 04 + mode [+ filter]
 //   07      VFO mode (leave the memory channel)                   -> FB
@@ -16,6 +19,12 @@
 //   09      store frequency and mode in the selected channel      -> FB / FA
 //   0B      clear the selected channel (the receiver is left on it, blank)
 // Anything else addressed to 08 is refused with FA.
+//
+// The line is one wire shared by both stations, each byte taking 10 bit
+// times (`baud`). Bytes of the controller and of the receiver that overlap
+// in time collide: both are lost, and what everyone hears in their place is
+// one byte, the two ANDed (the wire is pulled low by either sender). The
+// receiver does not listen before it sends, and neither does a UART.
 //
 // The controller sends the thousands-of-MHz digit as 0. Like the real set,
 // the receiver then stays in its current gigahertz band: with the 1 GHz
@@ -109,18 +118,26 @@ class Receiver {
   std::vector<Signal> signals;
   Faults faults;
   double baud = 0.0;                      // 0: no pacing; else 10 bit times per byte
+  bool ack_transceive = false;            // answer 00 and 01 with FB / FA
+  int collisions = 0;                     // bytes lost to collisions on the line
   std::vector<std::string> frames_heard;  // bodies of frames addressed to 08, in order
 
  private:
+  // Who put a byte on the line: the receiver, or the controller (its
+  // byte coming back as the echo) or a noise source.
+  enum class Source { kReceiver, kController, kNoise };
   struct Pending {
     double at;
     char byte;
+    Source source;
   };
   double ByteTime() const { return baud > 0 ? 10.0 / baud : 0.0; }
   // Puts the receiver's own frame on the line at `at` or after what it is
   // still sending.
   void Send(std::string frame, double at);
-  void Place(double at, char byte);
+  // Puts a byte on the line, ending at `at`; returns what is heard there,
+  // which a byte of the other station overlapping it garbles.
+  char Place(double at, char byte, Source source);
   void Hear(char byte, double at);
   void Act(const std::string& body, double now);
   // The answer to one command frame: command byte and data.

@@ -51,6 +51,7 @@ class Simulator {
     rx_.ghz_band = opt_.ghz || rx_.frequency_hz >= 1000000000;
     rx_.signals = opt_.signals;
     rx_.baud = opt_.baud;
+    rx_.ack_transceive = opt_.ack_transceive;
     rx_.faults = opt_.faults;
     rx_.report_to = opt_.report_to;
   }
@@ -82,7 +83,8 @@ class Simulator {
       const std::size_t modem_at = fds.size();
       if (!opt_.modem_lines.empty()) modem_.Watch(fds);
 
-      const int n = poll(fds.data(), fds.size(), TimeoutMs());
+      timespec timeout{};
+      const int n = ppoll(fds.data(), fds.size(), Timeout(timeout), nullptr);
       if (n < 0 && errno != EINTR) {
         Fail("poll: " + std::string(std::strerror(errno)));
         return 1;
@@ -132,14 +134,18 @@ class Simulator {
     line_.Write(rx_.Output(clock_.Now()));
   }
 
-  int TimeoutMs() const {
+  // Until the next byte is due, to the microsecond: a byte on a paced
+  // line is handed over when it has been sent, not up to a millisecond
+  // later. nullptr: nothing is due.
+  timespec* Timeout(timespec& ts) const {
     double next = std::min(rx_.NextDue(), console_.NextDue());
     if (next_wander_) next = std::min(next, *next_wander_);
     if (const auto check = line_.next_check()) next = std::min(next, *check);
-    if (next >= r7000::Receiver::kNever) return -1;
-    const double ms = std::ceil((next - clock_.Now()) * 1000.0);
-    if (ms <= 0) return 0;
-    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+    if (next >= r7000::Receiver::kNever) return nullptr;
+    const double seconds = std::clamp(next - clock_.Now(), 0.0, 1e6);
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+    return &ts;
   }
 
   // Turns the dial a few steps, or now and then onto a signal.

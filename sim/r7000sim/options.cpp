@@ -18,12 +18,19 @@ once it exists the simulator is ready. Both are removed on exit.
 
 Every byte written to COM1 is echoed back (the CI-V bus hears itself). Frames
 to 08 are answered to their sender from 08:
-  00/05 set frequency (5 BCD bytes, LSB first)  01/06 set mode (02 AM, 05 FM,
+  05 set frequency (5 BCD bytes, LSB first)  06 set mode (02 AM, 05 FM,
   05 02 FMn, 05 00 SSB)  03 read frequency  04 read mode  07 VFO mode
   08 select memory channel 00-99  09 store into it  0B clear it.
-Set commands are answered FB (accepted) or FA (refused). A blank memory
+Set commands are answered FB (accepted) or FA (refused). 00 and 01, the
+frequency and mode sent as transceive data, are acted on like 05 and 06 but
+not answered, as by the IC-R7000 (see --ack-transceive). A blank memory
 channel reports its frequency as FF. The thousands-of-MHz digit, sent as 0,
 stays in the band of the 1 GHz switch (see --ghz); 25 to 1999.999999 MHz.
+
+The line is one wire for both sides, as a CI-V bus is: with --baud each byte
+takes 10 bit times, and bytes that the controller and the receiver send at
+the same time collide; both are lost and each side hears one garbled byte
+(the two ANDed) in their place. Neither side listens before it sends.
 
 Options:
   --com PATH          link the serial line here (default COM1); an existing
@@ -42,7 +49,9 @@ Options:
   --signal MHZ[:KHZ]  a carrier that opens the squelch within MHZ +- KHZ/2
                       (default width 10 kHz); may be repeated
   --baud N            pace the line: each byte takes 10 bit times (default 0:
-                      no pacing)
+                      no pacing, and no collisions)
+  --ack-transceive    answer 00 and 01 with FB or FA too, as some interfaces
+                      and later receivers do
   --fault NAME        inject a fault from the start; may be repeated:
                         no-echo         nothing comes back, nothing is heard
                         corrupt-echo    the byte before each FD comes back changed
@@ -180,6 +189,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
     if (arg == "--help" || arg == "-h") return 1;
     if (arg == "--ghz") {
       o.ghz = true;
+    } else if (arg == "--ack-transceive") {
+      o.ack_transceive = true;
     } else if (arg == "--quit-on-eof") {
       o.quit_on_eof = true;
     } else if (!take()) {

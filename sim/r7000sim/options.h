@@ -39,6 +39,7 @@ struct Options {
   bool ghz = false;
   std::vector<r7000::Signal> signals;
   double baud = 0;
+  bool ack_transceive = false;
   r7000::Faults faults;
   std::uint8_t report_to = 0x00;
   double wander = 0;

@@ -62,6 +62,12 @@ struct ProgramState {
   std::string LastSentBody = "XXX";
   bool AckSeen = false;
   bool AnswerSeen = false;
+  // When bytes last came in from the port (clock seconds), and whether the
+  // receiver has been seen to acknowledge the frequency and mode frames (00,
+  // 01) as some interfaces and later sets do (the IC-R7000 does not); both
+  // keep a frame from being written over what the receiver is sending.
+  double LastReceiveTime = -1e9;
+  bool ReceiverAnswersTransceive = false;
   // Why the serial port did not open, shown with the configuration screen
   // that follows; empty once it is open.
   std::string PortFailure;

@@ -62,6 +62,11 @@ bool TryOpen(ProgramState& s) {
 
 }  // namespace
 
+double ByteTime(const ProgramState& s) {
+  const long baud = BaudValue(s.BaudRate);
+  return 10.0 / static_cast<double>(SupportedBaudRate(baud) ? baud : 1200);
+}
+
 void OpenPort(ProgramState& s) {
   for (;;) {
     if (s.PortOpen) {
@@ -92,7 +97,7 @@ void ReceiveHandler(ProgramState& s) {
   try {
     for (;;) {
       try {
-        s.io.ReadSerial(s.RxBuffer);
+        if (s.io.ReadSerial(s.RxBuffer) > 0) s.LastReceiveTime = s.io.Now();
         break;
       } catch (const ProgramError& e) {
         if (!RepeatsTransfer(s, e.number)) throw;

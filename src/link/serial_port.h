@@ -19,6 +19,9 @@ void ClosePort(ProgramState& s);
 // True for the speeds the port can be opened with.
 bool SupportedBaudRate(long baud);
 
+// How long one byte takes on the line at BaudRate: 10 bit times.
+double ByteTime(const ProgramState& s);
+
 // Moves every received byte into RxBuffer and parses it.  Never re-entered,
 // and never run while reply parsing runs on the foreground path.
 void ReceiveHandler(ProgramState& s);

@@ -247,7 +247,10 @@ class CursesTerminal final : public Terminal {
       if (shown) changed = true;
     }
     if (!changed) return;
-    wmove(stdscr, cursor_row_ - 1, cursor_column_ - 1);
+    // A hidden cursor stays wherever the last change left it: moving it
+    // back would cost a cursor movement after every update for nothing.
+    leaveok(stdscr, shown ? FALSE : TRUE);
+    if (shown) wmove(stdscr, cursor_row_ - 1, cursor_column_ - 1);
     wnoutrefresh(stdscr);
     doupdate();
   }

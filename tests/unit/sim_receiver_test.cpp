@@ -31,6 +31,10 @@ const std::string kRefuse = FromRx(B({0xFA}));
 
 class SimTest : public ::testing::Test {
  protected:
+  // Acknowledging 00 and 01 too, so that every command shows its answer;
+  // the plain set's silence after them is tested on its own.
+  SimTest() { rx.ack_transceive = true; }
+
   // Writes one frame at `at` and returns everything that comes back by then.
   std::string Exchange(const std::string& frame, double at = 0.0) {
     rx.Input(frame, at);
@@ -109,6 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ReadFrequencyWithData", B({0x03, 0x00}), B({0xFA}), 145010000, 5, 2},
         CommandCase{"UnknownCommand", B({0x1A, 0x03}), B({0xFA}), 145010000, 5, 2}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// As on the IC-R7000, transceive data (00, 01) is acted on but never
+// answered, accepted or not; 05 and 06 are.
+TEST_F(SimTest, PlainSetTakesTransceiveDataWithoutAnAnswer) {
+  rx.ack_transceive = false;
+  struct Case {
+    std::string command;
+    std::string answer;  // of the set itself, empty for none
+  };
+  const Case cases[] = {
+      {B({0x00, 0x00, 0x00, 0x50, 0x45, 0x01}), ""},
+      {B({0x00, 0x99, 0x99, 0x99, 0x24, 0x00}), ""},  // refused, silently
+      {B({0x01, 0x02}), ""},
+      {B({0x05, 0x00, 0x50, 0x92, 0x33, 0x04}), kAccept},
+      {B({0x06, 0x05}), kAccept},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Answer(ToRx(c.command)), c.answer) << testing::PrintToString(c.command);
+    EXPECT_EQ(rx.NextDue(), Receiver::kNever);
+  }
+  EXPECT_EQ(rx.frequency_hz, 433925000u);
+  EXPECT_EQ(rx.mode, 0x05);
+  EXPECT_EQ(rx.frames_heard.size(), 5u);
+}
 
 TEST_F(SimTest, FrequencyDataCarriesTheThousandsDigit) {
   rx.frequency_hz = 1233925000;
@@ -391,6 +419,33 @@ TEST_F(SimTest, PacingQueuesAWriteBehindTheOneBefore) {
   rx.Input(B({0x03}), 0.0);  // written while the line is still busy
   EXPECT_EQ(rx.Output(2.5 * bt), B({0x01, 0x02}));
   EXPECT_NEAR(rx.NextDue(), 3 * bt, 1e-12);
+}
+
+// Both stations on the line at once: each overlapping pair of bytes is
+// lost, and everyone hears the two ANDed in their place. The receiver's
+// acknowledgement and a frame written right behind the echo overlap byte
+// for byte, so neither survives and the receiver ignores what it heard.
+TEST_F(SimTest, BytesSentTogetherCollide) {
+  rx.baud = 9600;
+  const double bt = 10.0 / 9600;
+  const std::string set = ToRx(B({0x00, 0x00, 0x00, 0x50, 0x45, 0x01}));
+  rx.Input(set, 0.0);
+  EXPECT_EQ(rx.Output(11 * bt), set);
+  rx.Input(ToRx(B({0x03})), 11 * bt);  // while FE FE E0 08 FB FD is under way
+  EXPECT_EQ(rx.Output(1.0), B({0xFE, 0xFE, 0x00, 0x00, 0x03, 0xFD}));
+  EXPECT_EQ(rx.collisions, 12);
+  ASSERT_EQ(rx.frames_heard.size(), 1u);  // the 00 only
+}
+
+TEST_F(SimTest, BytesBackToBackDoNotCollide) {
+  rx.baud = 1200;
+  const double bt = 10.0 / 1200;
+  const std::string read = ToRx(B({0x03}));
+  const std::string report = FromRx(B({0x03, 0x00, 0x00, 0x01, 0x45, 0x01}));
+  rx.Input(read, 0.0);
+  rx.Input(read, 17 * bt);  // the moment the report's last byte is through
+  EXPECT_EQ(rx.Output(1.0), read + report + read + report);
+  EXPECT_EQ(rx.collisions, 0);
 }
 
 // --- Joined to the virtual platform. ---

@@ -1,0 +1,249 @@
+// Tuning at the speed of the wire: the real rcvdesk in a pseudo-terminal
+// against r7000sim pacing its line at 9600 and 1200 baud, once as the plain
+// IC-R7000 and once acknowledging 00 and 01. For each it seeks for a few
+// seconds, then holds Up (keys queued faster than they are served), and
+// counts the 00 frames in the simulator's log: steps per second beside the
+// wire limit of 34 bytes a step (00, its acknowledgement, 03, the report)
+// at 10 bits a byte. It also counts the bytes one frequency report writes
+// to the terminal.
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_child.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using e2e::PtyChild;
+using e2e::PtyOptions;
+
+constexpr int kBytesPerStep = 34;
+constexpr char kUp[] = "\x1bOA";  // the keypad is in application mode
+
+std::string Settings(long baud) {
+  return "1\r\n" + std::to_string(baud) +
+         "\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n0144.000000\r\n"
+         "0001.0\r\n01\r\n\r\n 1 \r\n";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Times (simulator seconds) of the set-frequency frames the simulator heard
+// in `log` from offset `from` up to the console command `until`.
+std::vector<double> StepTimes(const std::string& log, std::size_t from, const std::string& until) {
+  std::vector<double> times;
+  std::istringstream in(log.substr(from));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("command: " + until) != std::string::npos) break;
+    if (line.find("rx FE FE 08 E0 00 ") == std::string::npos) continue;
+    times.push_back(std::stod(line));
+  }
+  return times;
+}
+
+struct Rates {
+  double mean = 0;    // steps over the whole time
+  double median = 0;  // from the median step: what the line allows when the
+                      // machine does not hold either program up
+};
+
+Rates Rate(const std::vector<double>& t) {
+  Rates r;
+  if (t.size() < 2 || t.back() <= t.front()) return r;
+  r.mean = static_cast<double>(t.size() - 1) / (t.back() - t.front());
+  std::vector<double> steps;
+  for (std::size_t i = 1; i < t.size(); ++i) steps.push_back(t[i] - t[i - 1]);
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2),
+                   steps.end());
+  const double median = steps[steps.size() / 2];
+  r.median = median > 0 ? 1.0 / median : 0;
+  return r;
+}
+
+class Bench {
+ public:
+  Bench(long baud, bool ack) : baud_(baud), ack_(ack) {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rcvdesk-line-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+  }
+  ~Bench() {
+    desk_.reset();
+    sim_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  bool Start() {
+    std::ofstream(dir_ + "/RCVDESK.CFG", std::ios::binary) << Settings(baud_);
+    std::vector<std::string> argv = {R7000SIM_BINARY, "--baud", std::to_string(baud_), "--log",
+                                     "sim.log"};
+    if (ack_) argv.push_back("--ack-transceive");
+    PtyOptions console;
+    console.quiet_lines = true;
+    sim_ = std::make_unique<PtyChild>(argv, dir_, console);
+    struct stat st {};
+    for (int i = 0; i < 200 && lstat((dir_ + "/COM1").c_str(), &st) != 0; ++i) Pump(20);
+    if (lstat((dir_ + "/COM1").c_str(), &st) != 0) return false;
+    PtyOptions terminal;
+    terminal.environment = {
+        "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "LINES", "COLUMNS", "TMUX", "STY"};
+    desk_ = std::make_unique<PtyChild>(std::vector<std::string>{RCVDESK_BINARY}, dir_, terminal);
+    WaitQuiet(1.5);
+    return !desk_->Ended();
+  }
+
+  // Bytes the program writes to its terminal for one Up step (the report
+  // of the new frequency), and the bytes of the last one.
+  double TerminalBytesPerReport(std::string& sample) {
+    std::size_t total = 0;
+    constexpr int kSteps = 3;
+    for (int i = 0; i < kSteps; ++i) {
+      const std::size_t before = output_.size();
+      desk_->Write(kUp);
+      WaitQuiet(1.5);  // past the identification one second after the key
+      total += output_.size() - before;
+      sample = output_.substr(before);
+    }
+    return static_cast<double>(total) / kSteps;
+  }
+
+  // Steps per second of a seek over a quiet band, `seconds` long.
+  Rates Seek(double seconds) {
+    const std::size_t from = Log().size();
+    desk_->Write("]");
+    PumpFor(seconds);
+    Tell("status");
+    desk_->Write(" ");
+    WaitQuiet(1.5);
+    return Rate(StepTimes(Log(), from, "status"));
+  }
+
+  // Steps per second while Up keys wait, `seconds` long.
+  Rates HoldUp(double seconds) {
+    const std::size_t from = Log().size();
+    const int keys = static_cast<int>(seconds * static_cast<double>(baud_) / 340.0 * 1.3) + 4;
+    std::string up;
+    for (int i = 0; i < keys; ++i) up += kUp;
+    desk_->Write(up);
+    PumpFor(seconds);
+    Tell("status");
+    WaitQuiet(2.0);
+    return Rate(StepTimes(Log(), from, "status"));
+  }
+
+  void Leave() {
+    desk_->Write("\x1b");
+    for (int i = 0; i < 100 && !desk_->Ended(); ++i) Pump(20);
+  }
+
+ private:
+  std::string Log() const { return ReadFile(dir_ + "/sim.log"); }
+  void Tell(const std::string& line) { sim_->Write(line + "\n"); }
+
+  void Pump(int timeout_ms) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (desk_) fds[n++] = pollfd{desk_->fd(), POLLIN, 0};
+    if (sim_) fds[n++] = pollfd{sim_->fd(), POLLIN, 0};
+    poll(fds, n, timeout_ms);
+    if (desk_) desk_->Drain(output_);
+    std::string ignored;
+    if (sim_) sim_->Drain(ignored);
+  }
+
+  void PumpFor(double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) Pump(10);
+  }
+
+  // Until neither the terminal nor the line has moved for `seconds`.
+  void WaitQuiet(double seconds) {
+    auto last = Clock::now();
+    std::size_t out = output_.size(), log = Log().size();
+    while (Clock::now() - last < std::chrono::duration<double>(seconds)) {
+      Pump(20);
+      const std::size_t log_now = Log().size();
+      if (output_.size() != out || log_now != log) {
+        out = output_.size();
+        log = log_now;
+        last = Clock::now();
+      }
+    }
+  }
+
+  long baud_;
+  bool ack_;
+  std::string dir_;
+  std::unique_ptr<PtyChild> sim_;
+  std::unique_ptr<PtyChild> desk_;
+  std::string output_;
+};
+
+}  // namespace
+
+int main() {
+  std::printf("%-6s %-16s %-8s %8s %8s %7s %10s %7s\n", "baud", "receiver", "run", "limit",
+              "steps/s", "ratio", "median/s", "ratio");
+  std::string sample;
+  double report_bytes = 0;
+  bool failed = false;
+  for (long baud : {9600L, 1200L}) {
+    for (bool ack : {false, true}) {
+      Bench bench(baud, ack);
+      if (!bench.Start()) {
+        std::printf("%-7ld could not start rcvdesk and r7000sim\n", baud);
+        failed = true;
+        continue;
+      }
+      std::string one;
+      const double bytes = bench.TerminalBytesPerReport(one);
+      if (baud == 9600 && !ack) {
+        report_bytes = bytes;
+        sample = one;
+      }
+      const double seconds = baud >= 9600 ? 4.0 : 8.0;
+      const double limit = static_cast<double>(baud) / (kBytesPerStep * 10.0);
+      const char* receiver = ack ? "--ack-transceive" : "plain";
+      auto show = [&](const char* run, const Rates& r) {
+        std::printf("%-6ld %-16s %-8s %8.2f %8.2f %6.1f%% %10.2f %6.1f%%\n", baud, receiver, run,
+                    limit, r.mean, 100 * r.mean / limit, r.median, 100 * r.median / limit);
+      };
+      show("seek", bench.Seek(seconds));
+      show("hold Up", bench.HoldUp(seconds));
+      std::fflush(stdout);
+      bench.Leave();
+    }
+  }
+  std::printf("terminal bytes per frequency report: %.1f (last one:", report_bytes);
+  for (unsigned char c : sample) {
+    if (c == 0x1B)
+      std::printf(" ESC");
+    else if (c < 0x20 || c >= 0x7F)
+      std::printf(" \\x%02X", c);
+    else
+      std::printf(" %c", c);
+  }
+  std::printf(")\n");
+  return failed ? 1 : 0;
+}
