@@ -23,9 +23,9 @@ check library
 check platform library
 check core platform library link
 
-# Only the platform layer touches the terminal, the serial and printer
-# devices and the shell.
-os="$(grep -rnE '#include <(curses|ncurses|termios|linux/ppdev|sys/ioctl)' "$src" | grep -v "^$src/platform/")"
+# Only the platform layer touches the operating system: files, devices,
+# the terminal, processes and the clock.
+os="$(grep -rnE '#include <(curses|ncurses|term|termios|unistd|fcntl|dirent|poll|pty|signal|csignal|time|ctime|linux/[a-z_]+|sys/[a-z_]+)\.?h?>' "$src" | grep -v "^$src/platform/")"
 if [ -n "$os" ]; then
   echo "operating-system interfaces used outside src/platform:"
   echo "$os"

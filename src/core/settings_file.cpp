@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/file_io.h"
+#include "platform/files.h"
 #include "core/program_state.h"
 #include "library/cp437_text.h"
 #include "link/reply_parsing.h"

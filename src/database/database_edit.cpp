@@ -1,7 +1,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/file_io.h"
+#include "platform/files.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "library/cp437_text.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/file_io.h"
+#include "platform/files.h"
 #include "library/cp437_text.h"
 #include "library/folded_find.h"
 #include "library/text_utils.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/errors.h"
-#include "core/file_io.h"
+#include "platform/files.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "desk/main_loop.h"

@@ -1,9 +1,5 @@
 #include "library/text_utils.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace rcv {
 
 std::string PadRight(const std::string& text, int width) {
@@ -53,16 +49,6 @@ std::string ShellQuoted(const std::string& text) {
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   }
   return quoted + "'";
-}
-
-std::int16_t FileExists(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return 0;
-  // A directory opens here but cannot be read as a file.
-  struct stat info {};
-  const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  ::close(fd);
-  return readable ? -1 : 0;
 }
 
 }  // namespace rcv

@@ -15,7 +15,5 @@ std::string CollapseSpaces(const std::string& text);
 std::string ExtractField(const std::string& text, const std::string& separator, int n);
 // `text` as one word of a shell command line, in single quotes.
 std::string ShellQuoted(const std::string& text);
-// -1 when the file can be opened for reading, else 0.  Never creates it.
-std::int16_t FileExists(const std::string& name);
 
 }  // namespace rcv

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
-#include "core/file_io.h"
+#include "platform/files.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
 #include "platform/cp437.h"

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "core/file_io.h"
+#include "platform/files.h"
 #include "scratch_dir.h"
 
 namespace rcv::test {

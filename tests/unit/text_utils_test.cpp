@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "scratch_dir.h"
 
 namespace rcv::test {

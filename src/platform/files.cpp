@@ -1,4 +1,4 @@
-#include "core/file_io.h"
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +15,16 @@
 #include "platform/platform.h"
 
 namespace rcv {
+
+std::int16_t FileExists(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  // A directory opens here but cannot be read as a file.
+  struct stat info {};
+  const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  ::close(fd);
+  return readable ? -1 : 0;
+}
 
 int FileErrorNumber(int error, bool creating) {
   switch (error) {

@@ -1,8 +1,9 @@
-// Whole-file reading and writing and the program's error numbers for failed
-// file operations, shared by the settings file and the frequency database.
+// The file services: reading whole files and streams, replacing a file
+// crash-safely, and the program's error numbers for failed file operations.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ int FileErrorNumber(int error, bool creating);
 
 // The failure of a file operation on `name` with the system's `error`.
 ProgramError FileError(const std::string& name, int error, bool creating);
+
+// -1 when the file can be opened for reading, else 0.  Never creates it.
+std::int16_t FileExists(const std::string& name);
 
 // True when anything at all stands under the name, readable or not.
 bool PathExists(const std::string& name);
