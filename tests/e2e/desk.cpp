@@ -203,6 +203,13 @@ void Desk::Pump(int timeout_ms) {
   if (receiver_) receiver_->Drain(receiver_log_);
 }
 
+void Desk::Pause(Duration d) {
+  const auto deadline = Clock::now() + d;
+  for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+    Pump(static_cast<int>(std::chrono::ceil<Duration>(deadline - now).count()));
+  }
+}
+
 bool Desk::WaitForScreen(const std::function<bool(const VtScreen&)>& condition,
                          std::string_view what, Duration patience) {
   const auto deadline = Clock::now() + patience;

@@ -87,6 +87,9 @@ class Desk {
   void Type(std::string_view text);
   // Raw bytes on the keyboard line (Ctrl-C, ...).
   void SendBytes(std::string_view bytes);
+  // Lets `ms` milliseconds pass, taking in what the programs write, so that
+  // keys sent afterwards arrive apart from those sent before.
+  void Pause(Duration d);
   void Resize(int rows, int columns);
   void Signal(int signal_number);
   termios TerminalModes() const { return desk_->Modes(); }
