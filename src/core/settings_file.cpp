@@ -4,10 +4,10 @@
 #include <limits>
 #include <optional>
 
-#include "platform/files.h"
 #include "core/program_state.h"
 #include "library/cp437_text.h"
 #include "link/reply_parsing.h"
+#include "platform/files.h"
 
 namespace rcv {
 

@@ -1,11 +1,11 @@
 #include <string>
 
 #include "core/errors.h"
-#include "platform/files.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "library/cp437_text.h"
 #include "library/text_utils.h"
+#include "platform/files.h"
 #include "screen/layout.h"
 #include "screen/row_notice.h"
 
@@ -23,13 +23,20 @@ std::string Outcome(int status) {
 }  // namespace
 
 void DatabaseEdit(ProgramState& s) {
-  const std::string path = Utf8FromCp437(s.DatabaseName);
+  // With no editor the shell would run the database itself as a command.
+  if (s.EditorName.find_first_not_of(' ') == std::string::npos) {
+    ShowRowNotice(s, "No editor is set: choose one with P, then E");
+    return;
+  }
+  std::string path = Utf8FromCp437(s.DatabaseName);
   // A name that is missing is fine: the editor makes the file.
   const std::string problem = EditableFileProblem(path);
   if (!problem.empty()) {
     ShowRowNotice(s, s.DatabaseName + ": " + problem);
     return;
   }
+  // A name that begins with '-' would reach the editor as an option.
+  if (!path.empty() && path[0] == '-') path = "./" + path;
   s.io.ClearScreen();
   // The editor goes to the shell as the user configured it, a command with
   // options of its own perhaps; the database name is one word, blanks and

@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/files.h"
 #include "library/cp437_text.h"
 #include "library/folded_find.h"
 #include "library/text_utils.h"
+#include "platform/files.h"
 #include "radio/frequency_text.h"
 
 namespace rcv {

@@ -362,7 +362,7 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
     const char* line;
   };
   for (const Case& c :
-       {Case{"EDLIN", "RCVDESK.DB", "EDLIN 'RCVDESK.DB'"}, Case{"", "RCVDESK.DB", " 'RCVDESK.DB'"},
+       {Case{"EDLIN", "RCVDESK.DB", "EDLIN 'RCVDESK.DB'"}, Case{"vi", "-x.db", "vi './-x.db'"},
         Case{"vi -n", "/home/radio/my freqs", "vi -n '/home/radio/my freqs'"}}) {
     s.EditorName = c.editor;
     s.DatabaseName = c.database;
@@ -432,6 +432,20 @@ TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
   DatabaseEdit(s);  // no key needed: nothing to report
   EXPECT_EQ(io.commands.size(), runs + 1);
   EXPECT_TRUE(Row17Blank());
+  EXPECT_TRUE(SentBodies().empty());
+}
+
+// An empty editor name would make the shell run the database as a command.
+TEST_F(DatabaseTest, NoEditorSetRunsNothingAndSaysSo) {
+  for (const char* editor : {"", "   "}) {
+    s.EditorName = editor;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+    EXPECT_EQ(Cells(17, 10, 70), PadRight("No editor is set: choose one with P, then E", 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_TRUE(Row17Blank());
+  }
+  EXPECT_TRUE(io.commands.empty());
   EXPECT_TRUE(SentBodies().empty());
 }
 

@@ -10,10 +10,10 @@
 #include <stdexcept>
 
 #include "core/errors.h"
-#include "platform/files.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace rcv::test {
 namespace {
