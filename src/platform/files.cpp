@@ -59,6 +59,13 @@ std::string ReadWholeFile(const std::string& name) {
   // Non-blocking, so that a name that turns out to be a FIFO cannot hang us.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) throw FileError(name, errno, false);
+  // A device such as /dev/zero never ends: only a regular file is read whole.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    throw FileError(name, error, false);
+  }
   std::string bytes;
   char buffer[4096];
   for (;;) {

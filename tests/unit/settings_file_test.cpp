@@ -333,6 +333,19 @@ TEST_F(SettingsFileTest, DamagedAndHandEditedFiles) {
   }
 }
 
+// Only a regular file is read: a device would never end, a FIFO may block.
+TEST_F(SettingsFileTest, SettingsThatAreNoRegularFileAreReportedNotRead) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  for (const char* target : {"/dev/zero", "fifo", "."}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove("RCVDESK.CFG");
+    std::filesystem::create_symlink(target, "RCVDESK.CFG");
+    ProgramState r(io);
+    EXPECT_TRUE(ReadInto(r));
+    EXPECT_EQ(r.BaudRate, ProgramState(io).BaudRate);  // the defaults stand
+  }
+}
+
 TEST_F(SettingsFileTest, BadFileMessageStartsAtTheCursor) {
   io.MoveCursor(20, 1);
   EXPECT_TRUE(ReadInto(s));
