@@ -248,7 +248,11 @@ std::string LinkTarget(const std::string& name) {
 void ReplaceFile(const std::string& name, std::string_view bytes) {
   const std::string file = LinkTarget(name);
   struct stat old {};
-  const bool exists = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool exists = ::stat(file.c_str(), &old) == 0;
+  // A FIFO, a device or a directory is never replaced by a file.
+  if (exists && !S_ISREG(old.st_mode)) {
+    throw FileError(file, S_ISDIR(old.st_mode) ? EISDIR : EINVAL, true);
+  }
   if (exists && WriteProtected(file, old)) throw FileError(file, EACCES, true);
   // Keep the permissions the user gave it, but never lock its owner out.
   const mode_t mode = exists ? (old.st_mode & 07777) | S_IRUSR | S_IWUSR : 0666;

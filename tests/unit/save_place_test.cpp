@@ -131,6 +131,23 @@ TEST_F(SavePlaceTest, ReadOnlyDirectoryRewritesTheFileInPlace) {
   EXPECT_EQ(found, "");
 }
 
+// What stands under the name and is no regular file (a FIFO, a device, a
+// directory; directly or through a link) is never replaced by a file.
+TEST_F(SavePlaceTest, NoRegularFileUnderTheNameIsLeftAsItIs) {
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  fs::create_directory("folder");
+  fs::create_symlink("fifo", "LINKED.CFG");
+  for (const char* name : {"fifo", "LINKED.CFG", "folder"}) {
+    SCOPED_TRACE(name);
+    const std::string target = fs::is_symlink(name) ? "fifo" : name;
+    EXPECT_EQ(TryReplace(name, "new"), "75 " + target);
+    EXPECT_FALSE(fs::is_regular_file(target));
+  }
+  EXPECT_TRUE(fs::is_fifo("fifo"));
+  EXPECT_TRUE(fs::is_directory("folder"));
+  EXPECT_EQ(Entries("."), "LINKED.CFG@ fifo folder ");
+}
+
 // A file made read-only by its owner is left alone, for root as for anyone.
 TEST_F(SavePlaceTest, ReadOnlyFileIsNotWritten) {
   auto check = [] {
