@@ -138,21 +138,31 @@ std::string Cp437FromUtf8(std::string_view text) {
   return out;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 std::string Utf8FromCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char byte : text) {
-    const char32_t c = kCp437[static_cast<unsigned char>(byte)];
-    if (static_cast<unsigned char>(byte) < 0x80) {
-      out += byte;
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    const auto b = static_cast<unsigned char>(byte);
+    // Below 128 the byte is ASCII in a file, whatever its glyph on the PC.
+    AppendUtf8(out, b < 0x80 ? char32_t{b} : kCp437[b]);
   }
   return out;
 }

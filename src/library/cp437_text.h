@@ -13,6 +13,9 @@ char32_t Cp437ToUnicode(unsigned char byte);
 // The byte 128..255 of code page 437 that shows `c`, 0 when there is none.
 unsigned char Cp437FromUnicode(char32_t c);
 
+// Appends the UTF-8 bytes of the character `c`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing past U+10FFFF).
 bool IsUtf8(std::string_view text);
