@@ -22,7 +22,6 @@ constexpr int kQuestionRow = 17;
 constexpr int kQuestionColumn = 10;
 constexpr int kSearchLength = 40;
 constexpr int kLastChannel = 99;
-constexpr int kFreqWidth = 11;
 constexpr std::size_t kDescriptionWidth = 80;
 
 void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
@@ -99,12 +98,10 @@ void DatabaseGet(ProgramState& s) {
     ShowRowNotice(s, s.DatabaseName + ": " + problem);
     return;
   }
+  // ClearChannel selects the channel shown and forgets its entry.
   while (clear && n < kLastChannel) {
-    ++n;
-    s.Channel = ChannelText(n);
-    ChannelSet(s, s.Channel);
+    s.Channel = ChannelText(++n);
     ClearChannel(s);
-    s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(kFreqWidth, ' ');
   }
   BlankQuestionRow(s);
 }
