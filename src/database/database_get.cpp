@@ -24,11 +24,6 @@ constexpr int kSearchLength = 40;
 constexpr int kLastChannel = 99;
 constexpr std::size_t kDescriptionWidth = 80;
 
-void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
-  s.io.MoveCursor(row, column);
-  s.io.Write(text);
-}
-
 void BlankQuestionRow(ProgramState& s) { WriteAt(s, kQuestionRow, 2, std::string(78, ' ')); }
 
 bool IsModeLetter(const std::string& mode) {

@@ -94,12 +94,7 @@ void ShowEchoNotice(ProgramState& s, bool missing) {
     text = "COM" + s.ComPort + " at " + s.BaudRate +
            " baud: no echo comes back from the line.  Ctrl-C leaves.";
   }
-  text = CenterText(text.substr(0, 78), 78);
-  const int row = s.io.CursorRow();
-  const int column = s.io.CursorColumn();
-  s.io.MoveCursor(kNoticeRow, 2);
-  s.io.Write(text);
-  s.io.MoveCursor(row, column);
+  WriteKeepingCursor(s, kNoticeRow, 2, CenterText(text.substr(0, 78), 78));
 }
 
 }  // namespace

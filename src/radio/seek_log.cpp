@@ -4,6 +4,7 @@
 #include "library/cp437_text.h"
 #include "library/text_utils.h"
 #include "radio/frequency_text.h"
+#include "screen/field_editing.h"
 
 namespace rcv {
 namespace {
@@ -18,13 +19,10 @@ std::string TrimRight(std::string text) {
 }
 
 void ShowLogFailure(ProgramState& s, const std::string& reason) {
-  const int row = s.io.CursorRow();
-  const int column = s.io.CursorColumn();
   std::string text = std::string(kSeekLogName) + " cannot be written (" + reason + "): not logging";
   if (text.size() > kMessageWidth) text.resize(kMessageWidth);
-  s.io.MoveCursor(kMessageRow, kMessageColumn);
-  s.io.Write(PadRight(text, static_cast<int>(kMessageWidth)));
-  s.io.MoveCursor(row, column);
+  WriteKeepingCursor(s, kMessageRow, kMessageColumn,
+                     PadRight(text, static_cast<int>(kMessageWidth)));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
+#include "screen/field_editing.h"
 #include "screen/layout.h"
 
 namespace rcv {
@@ -29,12 +30,8 @@ enum class ScanType { kFreqUp, kFreqDown, kChannelUp, kChannelDown };
 // The size of ScanDelay as one asterisk per decimal digit, on the last row
 // of the help panel.
 void ShowScanDelay(ProgramState& s) {
-  const int row = s.io.CursorRow();
-  const int column = s.io.CursorColumn();
   const std::string digits = std::to_string(std::llabs(static_cast<long long>(s.ScanDelay)));
-  s.io.MoveCursor(24, 60);
-  s.io.Write("Scan delay:" + PadRight(std::string(digits.size(), '*'), 8));
-  s.io.MoveCursor(row, column);
+  WriteKeepingCursor(s, 24, 60, "Scan delay:" + PadRight(std::string(digits.size(), '*'), 8));
 }
 
 // The last stop when it lies within the limits, else the lower limit.  A

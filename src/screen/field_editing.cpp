@@ -33,11 +33,6 @@ const ScreenField* FieldOf(const ProgramState& s, int n) {
   return field.Row == 0 ? nullptr : &field;
 }
 
-void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
-  s.io.MoveCursor(row, column);
-  s.io.Write(text);
-}
-
 // Field n's prompt on the title line, then the cursor at its value.
 bool StartFieldEdit(ProgramState& s, int n) {
   const ScreenField* field = FieldOf(s, n);
@@ -68,15 +63,24 @@ void DrawField(ProgramState& s, int n) {
   WriteAt(s, field->Row - 1, field->Column + 1, label);
 }
 
+void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
+  s.io.MoveCursor(row, column);
+  s.io.Write(text);
+}
+
+void WriteKeepingCursor(ProgramState& s, int row, int column, const std::string& text) {
+  const int cursor_row = s.io.CursorRow();
+  const int cursor_column = s.io.CursorColumn();
+  WriteAt(s, row, column, text);
+  s.io.MoveCursor(cursor_row, cursor_column);
+}
+
 void ShowValue(ProgramState& s, const std::string& text, int n) {
   const ScreenField* field = FieldOf(s, n);
   if (!field) return;
   // This may run in the middle of an edit (a report from the receiver):
   // the cursor goes back where the editor had it.
-  const int row = s.io.CursorRow();
-  const int column = s.io.CursorColumn();
-  WriteAt(s, field->Row + 1, field->Column + 1, text);
-  s.io.MoveCursor(row, column);
+  WriteKeepingCursor(s, field->Row + 1, field->Column + 1, text);
 }
 
 void EditNumberField(ProgramState& s, std::string& value, int n) {

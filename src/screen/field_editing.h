@@ -10,6 +10,12 @@ struct ProgramState;
 // The 77-character title line.
 extern const char kBanner[];
 
+// Writes `text` at (row, column); the cursor ends behind it.
+void WriteAt(ProgramState& s, int row, int column, const std::string& text);
+// Writes `text` at (row, column) and puts the cursor back where it was, for
+// a display in the middle of another operation (an edit, a question).
+void WriteKeepingCursor(ProgramState& s, int row, int column, const std::string& text);
+
 void DrawField(ProgramState& s, int n);
 void ShowValue(ProgramState& s, const std::string& text, int n);
 void EditNumberField(ProgramState& s, std::string& value, int n);

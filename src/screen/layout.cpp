@@ -69,12 +69,6 @@ constexpr const char* kPresetList[] = {"0000.1", "0001.0", "0005.0", "0010.0", "
 
 constexpr int kMaxPresets = 20;
 
-// Writes `text` at (row, column).
-void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
-  s.io.MoveCursor(row, column);
-  s.io.Write(text);
-}
-
 // A horizontal line: first glyph, width - 2 fill glyphs, last glyph.
 std::string Line(char first, char fill, char last, int width) {
   std::string line(1, first);
