@@ -79,30 +79,37 @@ struct Decoded {
 Decoded DecodeAt(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t c;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (text.size() - at < length) return {0, 0};
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0 || text.size() - at < length) return {0, 0};
+  if (length == 1) return {lead, 1};
+  // The smallest code point of each length: anything below is overlong.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t c = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
     const unsigned char next = byte(at + i);
     if ((next & 0xC0) != 0x80) return {0, 0};
     c = (c << 6) | (next & 0x3F);
   }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
   return {c, length};
 }
 
 }  // namespace
+
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const Decoded d = DecodeAt(text, 0);
+  if (d.length == 0 || d.length != text.size()) return std::nullopt;
+  return d.c;
+}
 
 char32_t Cp437ToUnicode(unsigned char byte) { return kCp437[byte]; }
 

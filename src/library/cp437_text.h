@@ -3,6 +3,8 @@
 // is converted where it crosses from one to the other, and nowhere else.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,13 @@ unsigned char Cp437FromUnicode(char32_t c);
 
 // Appends the UTF-8 bytes of the character `c`.
 void AppendUtf8(std::string& out, char32_t c);
+
+// The length of the UTF-8 character a lead byte begins, 0 when it begins
+// none.
+std::size_t Utf8Length(unsigned char lead);
+// The one well-formed UTF-8 character that is the whole of `text`, else
+// nothing.
+std::optional<char32_t> DecodeUtf8(std::string_view text);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing past U+10FFFF).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace rcv {
 
@@ -13,9 +14,7 @@ class Utf8Keys {
   std::optional<char32_t> Take(unsigned char byte);
 
  private:
-  char32_t code_ = 0;
-  char32_t least_ = 0;  // the smallest code point of this length
-  int missing_ = 0;     // continuation bytes still to come
+  std::string pending_;  // the bytes of an unfinished character
 };
 
 }  // namespace rcv
