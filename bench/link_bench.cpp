@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
-#include "radio/frequency_text.h"
 #include "radio/tuning.h"
 #include "receiver.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
+#include "core/squelch.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
-#include "radio/frequency_text.h"
-#include "scan/squelch.h"
+#include "platform/keys.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 

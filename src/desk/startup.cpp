@@ -6,12 +6,12 @@
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
+#include "core/squelch.h"
 #include "desk/main_loop.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
 #include "platform/files.h"
 #include "radio/tuning.h"
-#include "scan/squelch.h"
 #include "screen/key_prompts.h"
 #include "screen/layout.h"
 

@@ -5,8 +5,8 @@
 #include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "link/reply_parsing.h"
-#include "radio/frequency_text.h"
 #include "screen/layout.h"
 
 namespace rcv {

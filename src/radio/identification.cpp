@@ -1,8 +1,8 @@
 #include "radio/identification.h"
 
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "radio/frequency_text.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"

@@ -4,9 +4,9 @@
 
 #include "core/events.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/civ_exchange.h"
-#include "radio/frequency_text.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"

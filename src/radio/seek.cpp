@@ -5,10 +5,10 @@
 
 #include "core/events.h"
 #include "core/program_state.h"
-#include "radio/frequency_text.h"
+#include "core/squelch.h"
+#include "library/frequency_text.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
-#include "scan/squelch.h"
 
 namespace rcv {
 namespace {

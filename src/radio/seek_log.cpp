@@ -2,8 +2,8 @@
 
 #include "core/program_state.h"
 #include "library/cp437_text.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "radio/frequency_text.h"
 #include "screen/field_editing.h"
 
 namespace rcv {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/civ_exchange.h"
-#include "radio/frequency_text.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 

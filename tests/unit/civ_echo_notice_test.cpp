@@ -7,7 +7,7 @@
 
 #include "core/program_state.h"
 #include "link/civ_exchange.h"
-#include "platform/virtual_platform.h"
+#include "virtual_platform.h"
 
 namespace rcv {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "bytes.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
-#include "radio/frequency_text.h"
 #include "radio/tuning.h"
+#include "virtual_platform.h"
 
 namespace rcv {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "core/program_state.h"
 #include "platform/cp437.h"
-#include "platform/virtual_platform.h"
 #include "screen/field_editing.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {

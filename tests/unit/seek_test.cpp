@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/squelch.h"
 #include "desk_fixture.h"
 #include "radio/tuning.h"
-#include "scan/squelch.h"
 #include "screen/layout.h"
 
 namespace rcv::test {

@@ -5,10 +5,10 @@
 
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
 #include "receiver.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {
