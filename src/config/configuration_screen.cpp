@@ -68,9 +68,10 @@ void ConfigurationScreen(ProgramState& s) {
       std::string port = s.ComPort.size() == 1 ? s.ComPort : "1";
       EditNumberField(s, port, kComPortField);
       if (!s.EscapePressed) s.ComPort = port;
-      // The port is opened anew even after Esc, with the value kept.
+      // The port is opened anew even after Esc, with the value kept.  The
+      // screen is built again, with the reason when it failed.
       OpenPort(s);
-      BuildScreen(s);  // a port that failed showed, and left, a screen of its own
+      BuildScreen(s);
     } else if (c == 'B') {
       do {
         EditTextField(s, s.BaudRate, kBaudRateField);
@@ -90,6 +91,11 @@ void ConfigurationScreen(ProgramState& s) {
     } else if (c == 'E') {
       EditTextField(s, s.EditorName, kEditorField);
     } else if (c == 'X' || c == 27) {
+      // Left only with the port open: until it opens, this screen stays.
+      if (!s.PortOpen && !OpenPort(s)) {
+        BuildScreen(s);
+        continue;
+      }
       DrawMainScreen(s);
       return;
     }

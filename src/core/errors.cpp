@@ -3,10 +3,10 @@
 #include <cstring>
 #include <map>
 
+#include "core/events.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "library/cp437_text.h"
-#include "link/serial_port.h"
 
 namespace rcv {
 
@@ -65,7 +65,7 @@ std::string SaveFailureText(const ProgramError& error) {
 
 void SaveSettingsForExit(ProgramState& s) {
   // Bytes still in the port reach Frequency and Mode before they are saved.
-  ReceiveHandler(s);
+  RunReceiveHandler(s);
   if (s.SettingsLoaded) WriteSettings(s);
 }
 
@@ -93,6 +93,12 @@ int FatalError(ProgramState& s, const ProgramError& error) {
   s.io.Write(words);
   s.LastWords = words;
   return 1;
+}
+
+void ClosePort(ProgramState& s) {
+  if (!s.PortOpen) return;
+  s.io.CloseSerial();
+  s.PortOpen = false;
 }
 
 void EndProgram(ProgramState& s, int status, const std::string& last_words) {

@@ -56,7 +56,11 @@ struct ProgramState {
 
   // Receiver link state.
   bool PortOpen = false;
-  int ComPortNumber = 1;
+  // The receive path, installed by the serial link (which stands above the
+  // waits and the save that run it).  ReceiveHook reads what has come in
+  // and acts on it; ParseHook acts on what has been read already.
+  void (*ReceiveHook)(ProgramState&) = nullptr;
+  void (*ParseHook)(ProgramState&) = nullptr;
   std::string RxBuffer;
   std::string FrameBuffer;
   std::string LastSentBody = "XXX";

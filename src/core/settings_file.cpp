@@ -4,9 +4,9 @@
 #include <limits>
 #include <optional>
 
+#include "core/events.h"
 #include "core/program_state.h"
 #include "library/cp437_text.h"
-#include "link/reply_parsing.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -183,7 +183,7 @@ std::string NumberText(long value) {
 
 void WriteSettings(ProgramState& s) {
   // Reports still waiting from the receiver reach Frequency and Mode first.
-  ProcessReceived(s);
+  ParseReceived(s);
   const std::string text = SettingsText(s);
 
   // A failure here is the save's own: a fatal error must not try it again.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
@@ -38,7 +39,12 @@ void Startup(ProgramState& s) {
   if (!ReadSettings(s)) ReportBadSettingsFile(s);
   s.SettingsLoaded = true;
   s.io.ClearScreen();
-  OpenPort(s);
+  if (!OpenPort(s)) {
+    // The screen is still blank: the configuration screen needs the main
+    // screen's frame around it.  It is left only once the port is open.
+    DrawMainFrame(s);
+    ConfigurationScreen(s);
+  }
   LocateSquelchPort(s);
   FreqRead(s);
   ModeRead(s);

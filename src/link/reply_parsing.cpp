@@ -3,7 +3,7 @@
 #include "core/program_state.h"
 #include "core/squelch.h"
 #include "library/frequency_text.h"
-#include "radio/tuning.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {

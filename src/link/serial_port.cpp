@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/program_state.h"
-#include "library/frequency_text.h"
 #include "link/reply_parsing.h"
-#include "screen/layout.h"
 
 namespace rcv {
 
@@ -67,28 +64,21 @@ double ByteTime(const ProgramState& s) {
   return 10.0 / static_cast<double>(SupportedBaudRate(baud) ? baud : 1200);
 }
 
-void OpenPort(ProgramState& s) {
-  for (;;) {
-    if (s.PortOpen) {
-      s.ErrorHandlerInForce = false;
-      s.io.CloseSerial();
-      s.PortOpen = false;
-    }
-    if (TryOpen(s)) break;
-    // At start-up the screen is still blank: the configuration screen
-    // needs the main screen's frame around it.
-    DrawMainFrame(s);
-    ConfigurationScreen(s);
+bool OpenPort(ProgramState& s) {
+  if (s.PortOpen) {
+    s.ErrorHandlerInForce = false;
+    ClosePort(s);
   }
+  if (!TryOpen(s)) return false;
   s.PortOpen = true;
-  s.ComPortNumber = s.ComPort[0] - '0';
+  InstallReceivePath(s);
   s.ErrorHandlerInForce = true;
+  return true;
 }
 
-void ClosePort(ProgramState& s) {
-  if (!s.PortOpen) return;
-  s.io.CloseSerial();
-  s.PortOpen = false;
+void InstallReceivePath(ProgramState& s) {
+  s.ReceiveHook = ReceiveHandler;
+  s.ParseHook = ProcessReceived;
 }
 
 void ReceiveHandler(ProgramState& s) {

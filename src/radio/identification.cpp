@@ -3,9 +3,9 @@
 #include "core/program_state.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 

@@ -11,6 +11,7 @@
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {

@@ -9,6 +9,7 @@
 #include "library/frequency_text.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {

@@ -75,7 +75,6 @@ TEST_F(ConfigurationScreenTest, ComPortIsOpenedAnew) {
   Run({"c", "2"});
   EXPECT_EQ(s.ComPort, "2");
   EXPECT_EQ(io.serial_port, 2);
-  EXPECT_EQ(s.ComPortNumber, 2);
   EXPECT_EQ(io.serial_opens, 2);
 }
 
@@ -148,7 +147,7 @@ TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutSurvivesACancelledEdit) {
     s.ComPort = bad;
     io.KeyAt(io.now + 0.1, "C");
     io.KeyAt(io.now + 0.2, "\x1B");  // the edit cancelled: the port cannot open
-    io.KeyAt(io.now + 0.3, "X");     // the screen OpenPort shows for it
+    io.KeyAt(io.now + 0.3, "X");     // tries again, fails, and stays
     io.stop_time = io.now + 50;
     EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << '"' << bad << '"';
     EXPECT_EQ(s.ComPort, bad);
@@ -156,19 +155,43 @@ TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutSurvivesACancelledEdit) {
   }
 }
 
-// A port that will not open shows a screen of its own; once it is left and
-// the port opens, this screen is shown again, not the main screen under it.
-TEST_F(ConfigurationScreenTest, ScreenComesBackAfterAFailedOpen) {
-  io.KeyAt(0.1, "C");
-  io.KeyAt(0.2, "3");  // COM3: cannot open, the inner screen comes up
-  io.KeyAt(0.3, "C");
-  io.KeyAt(0.4, "1");  // put right: the port opens, the inner screen stays
-  io.KeyAt(0.5, "X");  // leaves the inner screen; the open succeeds
+// A port that will not open keeps this one screen up (no second screen
+// nests inside it); once it is put right, a single X leaves.
+TEST_F(ConfigurationScreenTest, OneXLeavesOnceAFailedPortIsPutRight) {
+  io.serial_ports = {1};
+  double at = io.now;
+  for (const char* k : {"C", "2", "\r", "C", "1", "\r", "X"}) io.KeyAt(at += 0.1, k);
   io.stop_time = 50;
-  EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);  // the outer one waits
+  ConfigurationScreen(s);  // returns, rather than waiting on a screen underneath
+  EXPECT_TRUE(s.PortOpen);
   EXPECT_EQ(io.serial_port, 1);
-  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(4).find("COMPORT"), std::string::npos);
+  EXPECT_EQ(io.KeysWaiting(), 0u);
+  EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos);
+  EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));
+}
+
+// X or Esc while the port still fails tries it again and stays; once the
+// device is there, the same key leaves.
+TEST_F(ConfigurationScreenTest, LeavingWithThePortStillFailingStays) {
+  for (const char* leave : {"X", "\x1B"}) {
+    io.serial_ports = {2};
+    io.KeyAt(io.now + 0.1, "C");
+    io.KeyAt(io.now + 0.2, "1");
+    io.KeyAt(io.now + 0.3, "\r");
+    io.KeyAt(io.now + 0.4, leave);
+    io.stop_time = io.now + 5;
+    EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << leave;
+    EXPECT_FALSE(s.PortOpen) << leave;
+    EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos) << leave;
+    EXPECT_EQ(io.screen.Row(17).substr(1, 78), CenterText("COM1: not there", 78)) << leave;
+
+    io.serial_ports = {1, 2};
+    io.KeyAt(io.now + 0.1, leave);
+    io.stop_time = io.now + 5;
+    ConfigurationScreen(s);
+    EXPECT_TRUE(s.PortOpen) << leave;
+    EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos) << leave;
+  }
 }
 
 TEST_F(ConfigurationScreenTest, ExtendedAndOtherKeysChangeNothing) {

@@ -13,8 +13,8 @@
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
-#include "radio/tuning.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {

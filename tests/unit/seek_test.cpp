@@ -12,8 +12,8 @@
 #include "core/errors.h"
 #include "core/squelch.h"
 #include "desk_fixture.h"
-#include "radio/tuning.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {
