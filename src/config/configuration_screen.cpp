@@ -15,12 +15,13 @@
 namespace rcv {
 namespace {
 
-// The speeds the screen takes, each between backslashes: a value passes
-// only when written exactly so.
-constexpr char kBaudRates[] = "\\300\\1200\\2400\\4800\\9600\\19200\\38400\\";
-
+// A speed the port opens at, written exactly so (no blanks, no leading
+// zeros).
 bool AcceptedBaudRate(const std::string& value) {
-  return std::string(kBaudRates).find("\\" + value + "\\") != std::string::npos;
+  for (const long speed : kSerialSpeeds) {
+    if (value == std::to_string(speed)) return true;
+  }
+  return false;
 }
 
 bool AcceptedLptNumber(const std::string& value) {
@@ -50,7 +51,7 @@ void BuildScreen(ProgramState& s) {
       CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
   for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
   // Why the port did not open, while that holds (blank once it has).
-  HelpLine(s, 17, CenterText(s.PortFailure.substr(0, 78), 78));
+  HelpLine(s, kQuestionRow, CenterText(s.PortFailure.substr(0, 78), 78));
 }
 
 }  // namespace

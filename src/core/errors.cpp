@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "library/cp437_text.h"
+#include "platform/files.h"
 
 namespace rcv {
 
@@ -56,9 +57,8 @@ std::string ShownName(const ProgramError& error) { return Cp437FromUtf8(error.fi
 
 std::string SaveFailureText(const ProgramError& error) {
   // The system's words (translated under some locales), in code page 437.
-  const std::string reason = error.system_error != 0
-                                 ? Cp437FromUtf8(std::strerror(error.system_error))
-                                 : ErrorMessage(error.number);
+  const std::string reason =
+      error.system_error != 0 ? SystemReason(error.system_error) : ErrorMessage(error.number);
   return (error.file.empty() ? std::string(kSettingsFileName) : ShownName(error)) +
          " not saved: " + reason;
 }

@@ -11,12 +11,11 @@
 #include "radio/seek.h"
 #include "radio/tuning.h"
 #include "scan/scan_mode.h"
+#include "screen/layout.h"
 
 namespace rcv {
 
 namespace {
-
-constexpr int kQuestionRow = 17;
 
 // Esc: save and leave.  When the save fails, row 17 says why and asks
 // whether to leave anyway: Y ends with status 1, any other key returns to

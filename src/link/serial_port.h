@@ -17,9 +17,6 @@ bool OpenPort(ProgramState& s);
 // Makes the waits and the save run ReceiveHandler and ProcessReceived.
 void InstallReceivePath(ProgramState& s);
 
-// True for the speeds the port can be opened with.
-bool SupportedBaudRate(long baud);
-
 // How long one byte takes on the line at BaudRate: 10 bit times.
 double ByteTime(const ProgramState& s);
 

@@ -9,14 +9,19 @@
 
 namespace rcv {
 
+int ChannelHolding(const ProgramState& s, const std::string& frequency) {
+  for (int n = kFirstChannel; n <= kLastChannel; ++n) {
+    if (s.ChannelTable[static_cast<std::size_t>(n)].Freq == frequency) return n;
+  }
+  return 0;
+}
+
 void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
-  for (int n = 1; n <= 99; ++n) {
-    if (s.ChannelTable[n].Freq == frequency) {
-      ShowDescription(s, n);
-      s.Channel = ChannelText(n);
-      ShowValue(s, s.Channel, kChannelField);
-      return;
-    }
+  if (const int n = ChannelHolding(s, frequency)) {
+    ShowDescription(s, n);
+    s.Channel = ChannelText(n);
+    ShowValue(s, s.Channel, kChannelField);
+    return;
   }
   ShowValue(s, PadRight("Unidentified frequency", 66), kDescriptionField);
 }

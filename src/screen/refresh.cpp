@@ -38,10 +38,9 @@ void ShowDescription(ProgramState& s, int channel) {
   // empty description rather than reading past the table.
   std::string text;
   if (channel >= 0 && channel < static_cast<int>(s.ChannelTable.size())) {
-    text =
-        s.ChannelTable[static_cast<std::size_t>(channel)].Description.substr(0, kDescriptionWidth);
+    text = s.ChannelTable[static_cast<std::size_t>(channel)].Description;
   }
-  ShowValue(s, PadRight(text, kDescriptionWidth), kDescriptionField);
+  ShowValue(s, FixedWidth(text, kDescriptionWidth), kDescriptionField);
 }
 
 void RefreshSquelch(ProgramState& s) {

@@ -93,6 +93,28 @@ TEST_F(ConfigurationScreenTest, BaudRateIsEditedAgainUntilAccepted) {
   EXPECT_EQ(io.serial_opens, 2);
 }
 
+// The screen takes exactly the speeds the port opens at.
+TEST_F(ConfigurationScreenTest, BaudRatesTakenAreThoseThePortOpensAt) {
+  for (const char* speed : {"300", "1200", "2400", "4800", "9600", "19200"}) {
+    std::vector<std::string> keys{"B"};
+    for (int i = 0; i < 8; ++i) keys.push_back(kBackspace);
+    for (auto k : Keys(std::string(speed) + "\r")) keys.push_back(k);
+    Run(keys);
+    EXPECT_EQ(s.BaudRate, speed);
+    EXPECT_EQ(io.serial_baud, std::stol(speed));
+    EXPECT_TRUE(s.PortOpen) << speed;
+  }
+  for (const char* refused : {"38400", "600", "75", "115200"}) {
+    std::vector<std::string> keys{"B"};
+    for (int i = 0; i < 8; ++i) keys.push_back(kBackspace);
+    for (auto k : Keys(std::string(refused) + "\r")) keys.push_back(k);  // edited again
+    for (int i = 0; i < 8; ++i) keys.push_back(kBackspace);
+    for (auto k : Keys("4800\r")) keys.push_back(k);
+    Run(keys);
+    EXPECT_EQ(s.BaudRate, "4800") << refused;
+  }
+}
+
 TEST_F(ConfigurationScreenTest, LptNumberIsEditedAgainUntilOneToThree) {
   Run({"L", "4", "0", "3"});
   EXPECT_EQ(s.LptNumber, "3");
@@ -228,7 +250,7 @@ TEST_F(ConfigurationAtStartUpTest, UnopenablePortSaysWhyInsideTheMainFrame) {
     const char* why;
   } cases[] = {
       {"3", "1200", "COM3: no such port, only 1 and 2"},
-      {"1", "38400", "COM1: no speed of 38400 baud, 19200 at most"},
+      {"1", "38400", "COM1: no speed of 38400 baud, only 300, 1200, 2400, 4800, 9600 or 19200"},
       {"2", "1200", "COM2: not there"},  // what the platform says
   };
   io.serial_ports = {1};
