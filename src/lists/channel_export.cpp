@@ -10,6 +10,13 @@
 
 namespace rcv {
 
+namespace {
+
+// The lock-out list beside the settings file.
+constexpr char kLockOutFile[] = "RCVDESK.SKP";
+
+}  // namespace
+
 std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, 100>& table,
                                const std::set<int>& locked) {
   std::string csv = std::string(kChirpHeader) + "\r\n";
@@ -43,15 +50,10 @@ int ExportChannels(std::string& out, std::string& err) {
     err += "rcvdesk: " + name + ": " + problem + "\n";
     return 1;
   }
-  std::set<int> locked;
-  if (PathExists(kLockOutFileName)) {
-    const std::string locks = ReadListFile(kLockOutFileName, problem);
-    if (problem.empty()) {
-      locked = LockedChannelsIn(locks);
-    } else {
-      err += std::string("rcvdesk: ") + kLockOutFileName + ": " + problem +
-             "; no channel marked to skip\n";
-    }
+  const std::set<int> locked = ReadLockedChannels(kLockOutFile, problem);
+  if (!problem.empty()) {
+    err +=
+        std::string("rcvdesk: ") + kLockOutFile + ": " + problem + "; no channel marked to skip\n";
   }
   out += ChannelsAsChirpCsv(s.ChannelTable, locked);
   return 0;

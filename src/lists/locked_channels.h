@@ -9,10 +9,13 @@
 
 namespace rcv {
 
-inline constexpr char kLockOutFileName[] = "RCVDESK.SKP";
-
 // The channel numbers (1 to 99) the text locks out; frequency locks and
 // lines not understood are no concern of the export.
 std::set<int> LockedChannelsIn(std::string_view text);
+
+// The same for the file `path`.  A missing file locks nothing and is no
+// problem; one that cannot be read gives nothing and, in `problem`, the
+// system's reason.
+std::set<int> ReadLockedChannels(const std::string& path, std::string& problem);
 
 }  // namespace rcv

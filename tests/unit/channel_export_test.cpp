@@ -148,8 +148,7 @@ TEST_F(ChannelExportTest, TheSettingsFileIsReadAndLeftAsItWas) {
   WriteSettings(s);
   // Channel locks with comments, CR LF and LF; a frequency lock and lines
   // that name no channel lock nothing here.
-  WriteFile(kLockOutFileName,
-            "CH03 beacon on the input\r\n0145.600000\r\nCH42\tsplatter\nCH7\nCHxx\n");
+  WriteFile("RCVDESK.SKP", "CH03 beacon on the input\r\n0145.600000\r\nch42\tsplatter\nCHxx\n");
   const auto before = DirectorySnapshot();
 
   const Exported result = Export();
@@ -164,8 +163,9 @@ TEST_F(ChannelExportTest, TheSettingsFileIsReadAndLeftAsItWas) {
 }
 
 TEST(LockedChannelsTest, ChannelLocksOnly) {
-  EXPECT_EQ(LockedChannelsIn("CH01\nCH99 x\r\nCH00\nCH100\n0145.500000\n CH05\nch06\nCH07"),
-            (std::set<int>{1, 7, 99}));
+  EXPECT_EQ(LockedChannelsIn("CH01\nCH99 x\r\nCH00\nCH100\n0145.500000\n CH05\nch42\tnote\n"
+                             "CH7\nCH-1\nCH1x\nCHANNEL\nCH08"),
+            (std::set<int>{1, 7, 8, 42, 99}));
   EXPECT_EQ(LockedChannelsIn(""), std::set<int>{});
 }
 
@@ -207,7 +207,7 @@ TEST_F(ChannelExportTest, SettingsThatCannotBeExportedGiveOneLineAndNothingElse)
 TEST_F(ChannelExportTest, ALockOutFileThatCannotBeReadIsReportedAndTheChannelsStillGo) {
   SetChannel(3, "0145.500000", "M", "Calling");
   WriteSettings(s);
-  std::filesystem::create_directory(kLockOutFileName);
+  std::filesystem::create_directory("RCVDESK.SKP");
   const Exported result = Export();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err.rfind("rcvdesk: RCVDESK.SKP: ", 0), 0u) << result.err;
