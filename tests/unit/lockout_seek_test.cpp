@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Walk(190, 120, 10) + Walk(119, 79, 1) + Walk(120, 121, 1) + Walk(70, 0, 10) +
                      Walk(-1, -5, 1) + Walk(0, 5, 1) + std::vector<std::uint64_t>{At145(0)},
                  "0145.000000"},
-        // A lock elsewhere changes nothing: the design's seek, step for step.
+        // A lock elsewhere changes nothing: the plain seek, step for step.
         PassCase{"LockElsewhere",
                  "0145.300000\r\nCH07\r\n",
                  true,
