@@ -13,6 +13,7 @@
 #include "link/serial_port.h"
 #include "platform/files.h"
 #include "radio/tuning.h"
+#include "scan/lockout_keys.h"
 #include "screen/key_prompts.h"
 #include "screen/layout.h"
 
@@ -38,6 +39,7 @@ void Startup(ProgramState& s) {
   LoadIncrementPresets(s);
   if (!ReadSettings(s)) ReportBadSettingsFile(s);
   s.SettingsLoaded = true;
+  ReadLockOuts(s);
   s.io.ClearScreen();
   if (!OpenPort(s)) {
     // The screen is still blank: the configuration screen needs the main
@@ -49,6 +51,7 @@ void Startup(ProgramState& s) {
   FreqRead(s);
   ModeRead(s);
   DrawMainScreen(s);
+  ShowLockOutFileProblem(s);
   MainLoop(s);
 }
 

@@ -5,6 +5,7 @@
 #include "library/text_utils.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/lockout_marks.h"
 #include "screen/refresh.h"
 
 namespace rcv {
@@ -21,6 +22,7 @@ void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
     ShowDescription(s, n);
     s.Channel = ChannelText(n);
     ShowValue(s, s.Channel, kChannelField);
+    RefreshChannelLockMark(s);
     return;
   }
   ShowValue(s, PadRight("Unidentified frequency", 66), kDescriptionField);

@@ -7,6 +7,7 @@
 #include "library/text_utils.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/lockout_marks.h"
 
 namespace rcv {
 namespace {
@@ -18,6 +19,7 @@ constexpr int kDescriptionWidth = 66;
 void RefreshFrequency(ProgramState& s) {
   ShowValue(s, s.Frequency, kFrequencyField);
   RefreshSquelch(s);
+  RefreshFrequencyLockMark(s);
 }
 
 void RefreshMode(ProgramState& s) { ShowValue(s, ModeName(s.Mode), kModeField); }
@@ -31,6 +33,7 @@ void RefreshIncrement(ProgramState& s) { ShowValue(s, s.Increment, kIncrementFie
 void RefreshChannel(ProgramState& s) {
   ShowValue(s, s.Channel, kChannelField);
   ShowDescription(s, ChannelNumber(s.Channel));
+  RefreshChannelLockMark(s);
 }
 
 void ShowDescription(ProgramState& s, int channel) {

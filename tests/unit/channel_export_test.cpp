@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/events.h"
+#include "core/lockouts.h"
 #include "core/settings_file.h"
 #include "database/database_search.h"
 #include "library/frequency_text.h"
@@ -21,7 +22,6 @@
 #include "lists/csv_records.h"
 #include "lists/list_entry.h"
 #include "lists/list_import.h"
-#include "lists/locked_channels.h"
 #include "platform/detached_platform.h"
 #include "scratch_dir.h"
 #include "virtual_platform.h"
@@ -166,10 +166,10 @@ TEST_F(ChannelExportTest, TheSettingsFileIsReadAndLeftAsItWas) {
 }
 
 TEST(LockedChannelsTest, ChannelLocksOnly) {
-  EXPECT_EQ(LockedChannelsIn("CH01\nCH99 x\r\nCH00\nCH100\n0145.500000\n CH05\nch42\tnote\n"
-                             "CH7\nCH-1\nCH1x\nCHANNEL\nCH08"),
+  EXPECT_EQ(LockedChannels(ParseLockOuts("CH01\nCH99 x\r\nCH00\nCH100\n0145.500000\n CH05\n"
+                                         "ch42\tnote\nCH7\nCH-1\nCH1x\nCHANNEL\nCH08")),
             (std::set<int>{1, 7, 8, 42, 99}));
-  EXPECT_EQ(LockedChannelsIn(""), std::set<int>{});
+  EXPECT_EQ(LockedChannels(ParseLockOuts("")), std::set<int>{});
 }
 
 TEST_F(ChannelExportTest, SettingsThatCannotBeExportedGiveOneLineAndNothingElse) {
