@@ -43,17 +43,12 @@ std::vector<std::string> DeskEnvironment() {
       SanitizerOptions()};
 }
 
-// A command from the environment, or the one built.
-std::vector<std::string> Command(const char* variable, const char* built) {
-  const char* given = getenv(variable);
-  return {given != nullptr && *given != '\0' ? given : built};
-}
-
 }  // namespace
 
 Programs ProgramsUnderTest() {
-  return {Command("RCVDESK_UNDER_TEST", RCVDESK_BINARY),
-          Command("R7000SIM_UNDER_TEST", R7000SIM_BINARY)};
+  const char* dir = getenv("RCVDESK_PROGRAMS_DIR");
+  if (dir == nullptr || *dir == '\0') return {{RCVDESK_BINARY}, {R7000SIM_BINARY}};
+  return {{std::string(dir) + "/rcvdesk"}, {std::string(dir) + "/r7000sim"}};
 }
 
 // AddressSanitizer and LeakSanitizer open their reports with "ERROR:",

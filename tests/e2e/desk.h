@@ -49,8 +49,8 @@ inline constexpr char kDefaultSettings[] =
     "0001.0\r\n01\r\n\r\n 1 \r\n";
 
 // The programs a desk runs, each as the command before its arguments:
-// rcvdesk and r7000sim of this build, or those the environment names in
-// RCVDESK_UNDER_TEST and R7000SIM_UNDER_TEST (the release build's).
+// rcvdesk and r7000sim of this build, or those in the directory that
+// RCVDESK_PROGRAMS_DIR names (the release build's).
 struct Programs {
   std::vector<std::string> desk;
   std::vector<std::string> receiver;
