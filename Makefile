@@ -19,7 +19,7 @@ configured = tools/configure.sh $(1) $(GENERATOR) $(2)
 RELEASE := -DRCV_SANITIZE=OFF -DRCV_TEST_HOOKS=OFF
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := receive settings database
+FUZZ_TARGETS := receive settings database import
 
 .PHONY: all test demo bench clean deps fuzz fuzz-build
 
