@@ -1,21 +1,14 @@
 #include "lists/channel_export.h"
 
+#include "core/lockouts.h"
 #include "core/settings_file.h"
 #include "library/cp437_text.h"
 #include "lists/chirp_csv.h"
 #include "lists/list_entry.h"
-#include "lists/locked_channels.h"
 #include "platform/files.h"
 #include "platform/virtual_platform.h"
 
 namespace rcv {
-
-namespace {
-
-// The lock-out list beside the settings file.
-constexpr char kLockOutFile[] = "RCVDESK.SKP";
-
-}  // namespace
 
 std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, 100>& table,
                                const std::set<int>& locked) {
@@ -50,10 +43,12 @@ int ExportChannels(std::string& out, std::string& err) {
     err += "rcvdesk: " + name + ": " + problem + "\n";
     return 1;
   }
-  const std::set<int> locked = ReadLockedChannels(kLockOutFile, problem);
+  // The same lock-outs the scans skip; the reason comes for the screen, in
+  // code page 437, and goes out in UTF-8.
+  const std::set<int> locked = LockedChannels(ReadLockOutFile(kLockOutFileName, problem));
   if (!problem.empty()) {
-    err +=
-        std::string("rcvdesk: ") + kLockOutFile + ": " + problem + "; no channel marked to skip\n";
+    err += std::string("rcvdesk: ") + kLockOutFileName + ": " + Utf8FromCp437(problem) +
+           "; no channel marked to skip\n";
   }
   out += ChannelsAsChirpCsv(s.ChannelTable, locked);
   return 0;

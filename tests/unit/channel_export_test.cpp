@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/lockouts.h"
 #include "core/settings_file.h"
 #include "database/database_search.h"
 #include "lists/chirp_csv.h"
 #include "lists/csv_records.h"
 #include "lists/list_entry.h"
 #include "lists/list_import.h"
-#include "lists/locked_channels.h"
 #include "platform/virtual_platform.h"
 #include "radio/frequency_text.h"
 #include "scratch_dir.h"
@@ -163,10 +163,10 @@ TEST_F(ChannelExportTest, TheSettingsFileIsReadAndLeftAsItWas) {
 }
 
 TEST(LockedChannelsTest, ChannelLocksOnly) {
-  EXPECT_EQ(LockedChannelsIn("CH01\nCH99 x\r\nCH00\nCH100\n0145.500000\n CH05\nch42\tnote\n"
-                             "CH7\nCH-1\nCH1x\nCHANNEL\nCH08"),
+  EXPECT_EQ(LockedChannels(ParseLockOuts("CH01\nCH99 x\r\nCH00\nCH100\n0145.500000\n CH05\n"
+                                         "ch42\tnote\nCH7\nCH-1\nCH1x\nCHANNEL\nCH08")),
             (std::set<int>{1, 7, 8, 42, 99}));
-  EXPECT_EQ(LockedChannelsIn(""), std::set<int>{});
+  EXPECT_EQ(LockedChannels(ParseLockOuts("")), std::set<int>{});
 }
 
 TEST_F(ChannelExportTest, SettingsThatCannotBeExportedGiveOneLineAndNothingElse) {
