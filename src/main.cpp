@@ -5,7 +5,7 @@
 
 #include "core/program_state.h"
 #include "desk/startup.h"
-#include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "lists/list_commands.h"
 #include "platform/linux_platform.h"
 
@@ -75,8 +75,6 @@ int main(int argc, char** argv) {
   }
   // The terminal is restored now; a fatal error, or a save that failed, is
   // repeated where it stays, as lines.
-  if (!last_words.empty())
-    std::fputs(rcv::Utf8FromCp437(last_words, rcv::ControlBytes::kGlyphsButLineFeed).c_str(),
-               stderr);
+  if (!last_words.empty()) std::fputs(rcv::WithControlGlyphs(last_words, true).c_str(), stderr);
   return status;
 }

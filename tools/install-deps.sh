@@ -4,12 +4,12 @@
 set -euo pipefail
 # --build: only what `make` needs; --package: that and what `make package`
 # needs; no option: everything, the tests and the benchmarks included.
-build=(cmake ninja-build g++ make pkg-config libncurses-dev nlohmann-json3-dev)
+build=(cmake ninja-build g++ make pkg-config libncurses-dev nlohmann-json3-dev libutf8proc-dev)
 case "${1:-}" in
   --build) packages=("${build[@]}") ;;
   --package) packages=("${build[@]}" dpkg-dev) ;;
   *) packages=("${build[@]}" dpkg-dev libgtest-dev libgmock-dev libvterm-dev libhamlib-utils
-               mandoc clang libclang-rt-dev libbenchmark-dev) ;;
+               mandoc clang libclang-rt-dev libbenchmark-dev unicode-data) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

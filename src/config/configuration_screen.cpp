@@ -7,6 +7,7 @@
 #include "core/squelch.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
+#include "library/unicode_text.h"
 #include "link/serial_port.h"
 #include "platform/keys.h"
 #include "screen/field_editing.h"
@@ -51,7 +52,7 @@ void BuildScreen(ProgramState& s) {
       CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
   for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
   // Why the port did not open, while that holds (blank once it has).
-  HelpLine(s, kQuestionRow, CenterText(s.PortFailure.substr(0, 78), 78));
+  HelpLine(s, kQuestionRow, CenterText(std::string(CutToWidth(s.PortFailure, 78)), 78));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "core/events.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
-#include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -49,14 +49,13 @@ bool RepeatsTransfer(const ProgramState& s, int number) {
 
 namespace {
 
-// The failed file's name as the file system spells it (UTF-8), for the
-// screen in code page 437.
-std::string ShownName(const ProgramError& error) { return Cp437FromUtf8(error.file); }
+// The failed file's name as the file system spells it, as text.
+std::string ShownName(const ProgramError& error) { return TextFromBytes(error.file); }
 
 }  // namespace
 
 std::string FailureReason(const ProgramError& error) {
-  // The system's words (translated under some locales), in code page 437.
+  // The system's words (translated under some locales).
   return error.system_error != 0 ? SystemReason(error.system_error) : ErrorMessage(error.number);
 }
 
@@ -76,8 +75,8 @@ namespace {
 // An exception's text on one line of the report: control characters become
 // spaces, and a long text is cut.
 std::string FaultText(std::string_view fault) {
-  constexpr std::size_t kLongest = 160;
-  std::string text = Cp437FromUtf8(fault.substr(0, kLongest));
+  constexpr int kLongest = 160;
+  std::string text(CutToWidth(TextFromBytes(fault), kLongest));
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   }

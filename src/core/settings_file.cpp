@@ -6,8 +6,8 @@
 
 #include "core/events.h"
 #include "core/program_state.h"
-#include "library/cp437_text.h"
 #include "library/text_utils.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -15,6 +15,7 @@ namespace rcv {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // ---------------------------------------------------------------- writing
 
@@ -24,9 +25,9 @@ std::string SettingsText(const ProgramState& s) {
   line(s.ComPort);
   line(s.BaudRate);
   line(s.LptNumber);
-  // Names and descriptions go out in UTF-8, as Linux tools write text.
-  line(Utf8FromCp437(s.DatabaseName));
-  line(Utf8FromCp437(s.EditorName));
+  // Text goes out in UTF-8, as Linux tools write it.
+  line(s.DatabaseName);
+  line(s.EditorName);
   line(s.Frequency);
   line(s.UpperLimit);
   line(s.LowerLimit);
@@ -39,7 +40,7 @@ std::string SettingsText(const ProgramState& s) {
     if (IsEmptyChannel(record)) continue;
     line(NumberText(n) + FixedWidth(record.Freq, kChannelFreqWidth));
     line(FixedWidth(record.Mode, 1));
-    line(Utf8FromCp437(FixedWidth(record.Description, kChannelDescriptionWidth)));
+    line(FixedWidth(record.Description, kChannelDescriptionWidth));
   }
   return text;
 }
@@ -49,14 +50,17 @@ std::string SettingsText(const ProgramState& s) {
 // Thrown inside ReadSettings when the file is no good.
 struct BadFile {};
 
-// The lines of the file.  A file whose first line ends in CR LF is split at
-// CR LF only, so a lone LF inside a text survives; otherwise LF ends a line
-// and one CR before it is dropped.
+// The lines of the file, as text: a line of UTF-8 is UTF-8, any other is
+// code page 437 (as the files of the DOS days are); a byte-order mark
+// before the first is no part of it.  A file whose first line ends in CR LF
+// is split at CR LF only, so a lone LF inside a text survives; otherwise LF
+// ends a line and one CR before it is dropped.
 class LineReader {
  public:
   explicit LineReader(std::string bytes) : bytes_(std::move(bytes)) {
-    const std::size_t lf = bytes_.find('\n');
-    crlf_ = lf != std::string::npos && lf > 0 && bytes_[lf - 1] == '\r';
+    if (std::string_view(bytes_).starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+    const std::size_t lf = bytes_.find('\n', at_);
+    crlf_ = lf != std::string::npos && lf > at_ && bytes_[lf - 1] == '\r';
   }
 
   bool AtEnd() const { return at_ >= bytes_.size(); }
@@ -68,9 +72,9 @@ class LineReader {
     std::size_t next = end == std::string::npos ? bytes_.size() : end + (crlf_ ? 2 : 1);
     if (end == std::string::npos) end = bytes_.size();
     if (!crlf_ && end > at_ && bytes_[end - 1] == '\r') --end;
-    std::string line = bytes_.substr(at_, end - at_);
+    const std::string_view line = std::string_view(bytes_).substr(at_, end - at_);
     at_ = next;
-    return line;
+    return TextFromBytes(line);
   }
 
  private:
@@ -117,8 +121,8 @@ void ReadHeader(ProgramState& s, LineReader& file) {
   s.ComPort = file.Next();
   s.BaudRate = file.Next();
   s.LptNumber = file.Next();
-  s.DatabaseName = Cp437FromUtf8(file.Next());
-  s.EditorName = Cp437FromUtf8(file.Next());
+  s.DatabaseName = file.Next();
+  s.EditorName = file.Next();
   file.Next();  // the frequency: the receiver reports its own
   s.UpperLimit = Trimmed(file.Next());
   s.LowerLimit = Trimmed(file.Next());
@@ -147,9 +151,8 @@ void ReadChannels(ProgramState& s, LineReader& file) {
     while (freq < first.size() && IsBlank(first[freq])) ++freq;
     record.Freq = FixedWidth(first.substr(freq), kChannelFreqWidth);
     const std::string mode = file.Next();
-    record.Mode = mode.empty() ? " " : mode.substr(0, 1);
-    // Decoded first, so that the width counts characters, not bytes.
-    record.Description = FixedWidth(Cp437FromUtf8(file.Next()), kChannelDescriptionWidth);
+    record.Mode = mode.empty() ? " " : mode.substr(0, CharacterAt(mode, 0).length);
+    record.Description = FixedWidth(file.Next(), kChannelDescriptionWidth);
     // A number outside the table is skipped with its record: storing it
     // would reach past the channels.
     if (number->value < kFirstChannel || number->value > kLastChannel) continue;

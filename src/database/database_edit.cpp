@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "database/database.h"
-#include "library/cp437_text.h"
 #include "library/text_utils.h"
 #include "platform/files.h"
 #include "screen/layout.h"
@@ -28,7 +27,7 @@ void DatabaseEdit(ProgramState& s) {
     ShowRowNotice(s, "No editor is set: choose one with P, then E");
     return;
   }
-  std::string path = Utf8FromCp437(s.DatabaseName);
+  std::string path = s.DatabaseName;
   // A name that is missing is fine: the editor makes the file.
   const std::string problem = EditableFileProblem(path);
   if (!problem.empty()) {
@@ -43,7 +42,7 @@ void DatabaseEdit(ProgramState& s) {
   // all.
   std::string failure;
   try {
-    const int status = s.io.RunCommand(Utf8FromCp437(s.EditorName) + " " + ShellQuoted(path));
+    const int status = s.io.RunCommand(s.EditorName + " " + ShellQuoted(path));
     if (status != 0) failure = Outcome(status);
   } catch (const ProgramError& error) {
     failure = "cannot be started, " + ErrorMessage(error.number);

@@ -5,7 +5,6 @@
 #include "core/program_state.h"
 #include "database/database.h"
 #include "database/database_search.h"
-#include "library/cp437_text.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "platform/platform.h"
@@ -84,7 +83,7 @@ void DatabaseGet(ProgramState& s) {
     record.Description = FixedWidth(std::string(entry.description), kChannelDescriptionWidth);
     return n < kLastChannel;
   };
-  const std::string problem = SearchDatabase(Utf8FromCp437(s.DatabaseName), terms, take);
+  const std::string problem = SearchDatabase(s.DatabaseName, terms, take);
   if (!problem.empty()) {
     // Whatever was loaded before a read failed stays; nothing is cleared.
     ShowRowNotice(s, s.DatabaseName + ": " + problem);

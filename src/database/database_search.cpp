@@ -9,6 +9,7 @@
 #include "library/folded_find.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -21,34 +22,74 @@ bool HasHighBytes(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// The longest stretch of a term that any line holding the term holds byte
-// for byte, whether the line is UTF-8 or code page 437: ASCII, less the '?'
-// that stands for a character code page 437 lacks.  Nothing when no term
-// has such a stretch.
-std::optional<FoldedFinder> Prefilter(const std::vector<std::string>& terms) {
-  std::string_view best;
-  for (const std::string& term : terms) {
-    std::string_view rest = term;
-    while (!rest.empty()) {
-      std::size_t length = 0;
-      while (length < rest.size()) {
-        const auto c = static_cast<unsigned char>(rest[length]);
-        if (c >= 0x80 || c == '?' || c == '\n') break;
-        ++length;
+// An ASCII stretch of a term stands byte for byte, in one case or the other,
+// in every line that holds the term: its characters have no spelling but
+// their ASCII ones (unlike k, which may be the Kelvin sign, or s, the long s).
+bool SpelledInAsciiOnly(char32_t folded) {
+  const std::vector<std::string> spellings = Spellings(folded);
+  return !spellings.empty() &&
+         std::all_of(spellings.begin(), spellings.end(), [](const std::string& spelling) {
+           return spelling.size() == 1 && static_cast<unsigned char>(spelling[0]) < 0x80;
+         });
+}
+
+// What finds the places where a matching line may be, much faster than
+// judging every line: the longest ASCII stretch of the terms, or the
+// spellings of one of their other characters.
+class Prefilter {
+ public:
+  explicit Prefilter(const std::vector<std::string>& terms) {
+    bool ascii_only[0x80];
+    for (char32_t c = 0; c < 0x80; ++c) ascii_only[c] = SpelledInAsciiOnly(c);
+    std::string_view stretch;
+    std::vector<std::string> fewest;
+    for (const std::string& term : terms) {
+      for (std::size_t at = 0; at < term.size();) {
+        std::size_t length = 0;
+        while (at + length < term.size() && static_cast<unsigned char>(term[at + length]) < 0x80 &&
+               ascii_only[static_cast<unsigned char>(term[at + length])]) {
+          ++length;
+        }
+        if (length > stretch.size()) stretch = std::string_view(term).substr(at, length);
+        at += length;
+        if (at == term.size()) break;
+        const Character ch = CharacterAt(term, at);
+        at += ch.length;
+        if (ch.c < 0x80) continue;
+        std::vector<std::string> spellings = Spellings(ch.c);
+        if (!spellings.empty() && (fewest.empty() || spellings.size() < fewest.size())) {
+          fewest = std::move(spellings);
+        }
       }
-      if (length > best.size()) best = rest.substr(0, length);
-      rest.remove_prefix(std::min(rest.size(), length + 1));
+    }
+    // A character outside ASCII is rarer than a short ASCII stretch.
+    constexpr std::size_t kLongStretch = 4;
+    if (!fewest.empty() && stretch.size() < kLongStretch) {
+      spellings_.emplace(std::move(fewest));
+    } else if (!stretch.empty()) {
+      ascii_.emplace(stretch);
     }
   }
-  if (best.empty()) return std::nullopt;
-  return FoldedFinder(best);
-}
+
+  bool Any() const { return ascii_ || spellings_; }
+
+  std::size_t Find(std::string_view text, std::size_t from) const {
+    return ascii_ ? ascii_->Find(text, from) : spellings_->Find(text, from);
+  }
+
+ private:
+  std::optional<FoldedFinder> ascii_;
+  std::optional<SpellingFinder> spellings_;
+};
 
 // Judges lines and hands on the entries that match.
 class LineJudge {
  public:
   LineJudge(const std::vector<std::string>& terms, const EntryTaker& take)
-      : terms_(terms), take_(take), prefilter_(Prefilter(terms)) {}
+      : terms_(terms), take_(take), prefilter_(terms) {
+    // A folded character outside ASCII comes only from bytes outside it.
+    needs_high_bytes_ = std::any_of(terms.begin(), terms.end(), HasHighBytes);
+  }
 
   // Whole lines, each ended by LF except perhaps the last; false once the
   // taker wants no more.
@@ -56,9 +97,9 @@ class LineJudge {
     std::size_t at = 0;
     while (at < text.size()) {
       std::size_t start = at;
-      if (prefilter_) {
-        // Only a line holding the prefilter's text can match.
-        const std::size_t hit = prefilter_->Find(text, at);
+      if (prefilter_.Any()) {
+        // Only a line holding what the prefilter finds can match.
+        const std::size_t hit = prefilter_.Find(text, at);
         if (hit == std::string_view::npos) return true;
         const std::size_t lf = text.rfind('\n', hit);
         if (lf != std::string_view::npos && lf >= at) start = lf + 1;
@@ -74,42 +115,53 @@ class LineJudge {
   // One line without its LF.
   bool Line(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (HasHighBytes(line)) {
-      decoded_ = Cp437FromUtf8(line);
-      line = decoded_;
-    }
     // Frequency before the first comma, mode up to the second, description
-    // (commas and all) after it.
+    // (commas and all) after it.  A comma is the same byte in UTF-8 and in
+    // code page 437.
     const std::size_t first = line.find(',');
     if (first == std::string_view::npos) return true;
     const std::size_t second = line.find(',', first + 1);
     if (second == std::string_view::npos) return true;  // no description matches nothing
     const std::string_view description = line.substr(second + 1);
-    folded_.assign(description);
-    for (char& c : folded_) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+    const bool high = HasHighBytes(description);
+    if (needs_high_bytes_ && !high) return true;
+    // The line as a whole is UTF-8 or code page 437.
+    folder_.Take(description, !high || IsUtf8(line));
     for (const std::string& term : terms_) {
-      if (folded_.find(term) == std::string::npos) return true;
+      if (folder_.Folded().find(term) == std::string::npos) return true;
     }
     DatabaseEntry entry;
     entry.mhz = NumericValue(CollapseSpaces(std::string(line.substr(0, first))));
     if (entry.mhz <= 0) return true;  // no entry; a signed frequency is none either
     entry.mode = CollapseSpaces(std::string(line.substr(first + 1, second - first - 1)));
-    entry.description = description;
+    entry.description = folder_.Text();
     return take_(entry);
   }
 
  private:
   const std::vector<std::string>& terms_;
   const EntryTaker& take_;
-  std::optional<FoldedFinder> prefilter_;
-  std::string decoded_;
-  std::string folded_;
+  Prefilter prefilter_;
+  bool needs_high_bytes_ = false;
+  LineFolder folder_;
 };
+
+// The start of an over-long line, less a UTF-8 character cut in two at its
+// end.
+std::string_view WholeCharacters(std::string_view cut) {
+  for (std::size_t back = 1; back <= 3 && back <= cut.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(cut[cut.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    if (Utf8Length(byte) > back) cut.remove_suffix(back);
+    break;
+  }
+  return cut;
+}
 
 }  // namespace
 
 std::vector<std::string> SearchTerms(const std::string& search) {
-  const std::string folded = FoldCase(search);
+  const std::string folded = FoldCase(TextFromBytes(search));
   std::vector<std::string> terms;
   for (int k = 1; terms.size() < kMostTerms; ++k) {
     std::string term = CollapseSpaces(ExtractField(folded, ",", k));
@@ -155,7 +207,7 @@ std::string SearchDatabase(const std::string& path, const std::vector<std::strin
     if (!judge.Lines(text.substr(0, whole))) return "";
     std::string_view rest = text.substr(whole);
     if (rest.size() >= kLongestLine) {
-      if (!judge.Line(rest.substr(0, kLongestLine))) return "";
+      if (!judge.Line(WholeCharacters(rest.substr(0, kLongestLine)))) return "";
       skipping = true;
       rest = {};
     }

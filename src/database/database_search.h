@@ -11,16 +11,16 @@
 
 namespace rcv {
 
-// One entry of the database that matched, in code page 437.  The
-// description lasts until the callback returns.
+// One entry of the database that matched.  The description (normalised
+// UTF-8) lasts until the callback returns.
 struct DatabaseEntry {
   double mhz = 0;
   std::string mode;              // blanks collapsed
   std::string_view description;  // as the line has it, commas and all
 };
 
-// The terms of a search string: folded, blanks collapsed, up to the first
-// empty one; terms past the tenth are ignored.
+// The terms of a search string: normalised and case-folded, blanks
+// collapsed, up to the first empty one; terms past the tenth are ignored.
 std::vector<std::string> SearchTerms(const std::string& search);
 
 // Bytes read from the file at a time.

@@ -5,6 +5,8 @@
 #include "core/events.h"
 #include "core/program_state.h"
 #include "database/database.h"
+#include "library/text_utils.h"
+#include "library/unicode_text.h"
 #include "platform/keys.h"
 #include "radio/identification.h"
 #include "radio/memory_channels.h"
@@ -28,10 +30,11 @@ void LeaveWithEsc(ProgramState& s) {
   } catch (const ProgramError& error) {
     const std::string why = SaveFailureText(error);
     const std::string question = ".  Leave anyway (Y/N)? ";
-    std::string row = why.substr(0, 77 - question.size()) + question;
+    const int room = 77 - static_cast<int>(question.size());
+    const std::string row = std::string(CutToWidth(why, room)) + question;
     s.io.MoveCursor(kQuestionRow, 2);
-    s.io.Write(row + std::string(78 - row.size(), ' '));
-    s.io.MoveCursor(kQuestionRow, 2 + static_cast<int>(row.size()));
+    s.io.Write(PadRight(row, 78));
+    s.io.MoveCursor(kQuestionRow, 2 + DisplayWidth(row));
     s.io.ShowCursor(true);
     const std::string key = ReadKeyWaiting(s);
     s.io.ShowCursor(false);
@@ -48,7 +51,7 @@ void LeaveWithEsc(ProgramState& s) {
 void DispatchKey(ProgramState& s, const std::string& key) {
   // A lock-out notice stands until the next key.
   ClearLockOutNotice(s);
-  if (key.size() == 2) {
+  if (IsExtendedKey(key)) {
     switch (key[1]) {
       case kScanUp: FreqUp(s); break;
       case kScanDown: FreqDown(s); break;

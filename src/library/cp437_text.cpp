@@ -58,25 +58,9 @@ constexpr Reverse MakeReverse() {
 }
 constexpr Reverse kReverse = MakeReverse();
 
-constexpr std::array<unsigned char, 256> MakeFold() {
-  std::array<unsigned char, 256> fold{};
-  for (int b = 0; b < 256; ++b) fold[b] = static_cast<unsigned char>(b);
-  for (int b = 'a'; b <= 'z'; ++b) fold[b] = static_cast<unsigned char>(b - 'a' + 'A');
-  // ü/Ü é/É ä/Ä ö/Ö å/Å æ/Æ ç/Ç ñ/Ñ
-  constexpr std::pair<int, int> kPairs[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x94, 0x99},
-                                            {0x86, 0x8F}, {0x91, 0x92}, {0x87, 0x80}, {0xA4, 0xA5}};
-  for (const auto& [lower, upper] : kPairs) fold[lower] = static_cast<unsigned char>(upper);
-  return fold;
-}
-constexpr std::array<unsigned char, 256> kFold = MakeFold();
+}  // namespace
 
-// The character starting at `text[at]` and its length in bytes; length 0
-// when no well-formed character starts there.
-struct Decoded {
-  char32_t c;
-  std::size_t length;
-};
-Decoded DecodeAt(std::string_view text, std::size_t at) {
+Utf8Character Utf8At(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   const std::size_t length = Utf8Length(lead);
@@ -94,8 +78,6 @@ Decoded DecodeAt(std::string_view text, std::size_t at) {
   return {c, length};
 }
 
-}  // namespace
-
 std::size_t Utf8Length(unsigned char lead) {
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -106,7 +88,7 @@ std::size_t Utf8Length(unsigned char lead) {
 
 std::optional<char32_t> DecodeUtf8(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const Decoded d = DecodeAt(text, 0);
+  const Utf8Character d = Utf8At(text, 0);
   if (d.length == 0 || d.length != text.size()) return std::nullopt;
   return d.c;
 }
@@ -121,28 +103,15 @@ unsigned char Cp437FromUnicode(char32_t c) {
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const Decoded d = DecodeAt(text, at);
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const Utf8Character d = Utf8At(text, at);
     if (d.length == 0) return false;
     at += d.length;
   }
   return true;
-}
-
-std::string Cp437FromUtf8(std::string_view text) {
-  if (!IsUtf8(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const Decoded d = DecodeAt(text, at);
-    at += d.length;
-    if (d.c < 0x80) {
-      out += static_cast<char>(d.c);
-    } else {
-      const unsigned char b = Cp437FromUnicode(d.c);
-      out += b ? static_cast<char>(b) : '?';
-    }
-  }
-  return out;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -163,24 +132,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::string Utf8FromCp437(std::string_view text, ControlBytes controls) {
+std::string Utf8FromCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char byte : text) {
     const auto b = static_cast<unsigned char>(byte);
-    // Printable ASCII is its own glyph; the control bytes are kept or not.
-    const bool kept = (controls == ControlBytes::kKept && b < 0x80) ||
-                      (controls == ControlBytes::kGlyphsButLineFeed && b == '\n');
-    AppendUtf8(out, kept ? char32_t{b} : kCp437[b]);
+    // ASCII is itself; a control byte in a file is a control character.
+    AppendUtf8(out, b < 0x80 ? char32_t{b} : kCp437[b]);
   }
-  return out;
-}
-
-unsigned char FoldCase(unsigned char byte) { return kFold[byte]; }
-
-std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
   return out;
 }
 

@@ -1,6 +1,6 @@
-// Code page 437, the program's character set (one byte a character), and
-// UTF-8, the character set of Linux files, file names and terminals.  Text
-// is converted where it crosses from one to the other, and nowhere else.
+// Code page 437, the character set of the PC screen and of the files of
+// the DOS days, beside UTF-8: the glyphs of its 256 bytes, and the UTF-8
+// primitives the rest of the text handling stands on.
 #pragma once
 
 #include <cstddef>
@@ -29,25 +29,17 @@ std::optional<char32_t> DecodeUtf8(std::string_view text);
 // nothing past U+10FFFF).
 bool IsUtf8(std::string_view text);
 
-// Text read from a file.  Well-formed UTF-8 is decoded: ASCII stays as it
-// is, every other character becomes its byte of code page 437, or '?' where
-// code page 437 has none.  Anything else is code page 437 already and is
-// taken byte for byte.
-std::string Cp437FromUtf8(std::string_view text);
-// The control bytes (below 32, and 127) as UTF-8: kept as they are in a
-// file, a file name or a command line, where they are control characters;
-// shown as their PC glyphs on the screen; the same for lines printed on a
-// terminal, except that a line feed stays one.
-enum class ControlBytes { kKept, kGlyphs, kGlyphsButLineFeed };
+// UTF-8 of a code-page-437 text: printable ASCII and the control bytes
+// stay as they are, every byte from 128 up becomes the UTF-8 of its
+// character.
+std::string Utf8FromCp437(std::string_view text);
 
-// UTF-8 of a code-page-437 text: every byte from 128 up becomes the UTF-8 of
-// its character, printable ASCII stays as it is, and the control bytes as
-// `controls` says.
-std::string Utf8FromCp437(std::string_view text, ControlBytes controls = ControlBytes::kKept);
-
-// The search's case folding: a-z and the letters of code page 437 that
-// have a capital there (ü é ä ö å æ ç ñ) become that capital.
-unsigned char FoldCase(unsigned char byte);
-std::string FoldCase(std::string_view text);
+// The well-formed UTF-8 character that begins at `text[at]` and its length
+// in bytes; length 0 when none begins there.
+struct Utf8Character {
+  char32_t c;
+  std::size_t length;
+};
+Utf8Character Utf8At(std::string_view text, std::size_t at);
 
 }  // namespace rcv

@@ -1,18 +1,18 @@
 #include "library/text_utils.h"
 
+#include "library/unicode_text.h"
+
 namespace rcv {
 
 std::string PadRight(const std::string& text, int width) {
-  const auto length = static_cast<long>(text.size());
+  const int length = DisplayWidth(text);
   if (width <= length) return text;  // never shortened
   return text + std::string(static_cast<std::size_t>(width - length), ' ');
 }
 
 std::string FixedWidth(const std::string& text, int width) {
-  const std::size_t size = width > 0 ? static_cast<std::size_t>(width) : 0;
-  std::string fixed = text.substr(0, size);
-  fixed.resize(size, ' ');
-  return fixed;
+  // A wide character that would reach past the width leaves a blank.
+  return PadRight(std::string(CutToWidth(text, width)), width);
 }
 
 std::string CollapseSpaces(const std::string& text) {

@@ -1,5 +1,6 @@
 // Self-contained text and file routines, with no dependence on the rest of
-// the program.  Texts are byte strings; a "space" is byte 32 only.
+// the program.  Texts are UTF-8; widths count the columns of the screen
+// (unicode_text.h); a "space" is character 32 only.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace rcv {
 
 // The text followed by spaces up to `width`; never shortened.
 std::string PadRight(const std::string& text, int width);
-// The text cut or followed by spaces to exactly `width` bytes.
+// The text cut or followed by spaces to exactly `width` columns.
 std::string FixedWidth(const std::string& text, int width);
 // No spaces at either end; inner runs of spaces become one.
 std::string CollapseSpaces(const std::string& text);

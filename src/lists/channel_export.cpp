@@ -2,7 +2,6 @@
 
 #include "core/lockouts.h"
 #include "core/settings_file.h"
-#include "library/cp437_text.h"
 #include "lists/chirp_csv.h"
 #include "lists/list_entry.h"
 #include "platform/detached_platform.h"
@@ -18,7 +17,7 @@ std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, kLastChannel + 1>
     if (IsEmptyChannel(channel)) continue;
     const auto hz = HzFromText(channel.Freq, 1e6);
     if (!hz) continue;  // the no-frequency text of a cleared channel
-    const std::string description(TrimBlanks(Utf8FromCp437(channel.Description)));
+    const std::string description(TrimBlanks(channel.Description));
     csv += ChirpRow(n, *hz, channel.Mode, description, locked.count(n) > 0);
   }
   return csv;
@@ -32,7 +31,7 @@ int ExportChannels(std::string& out, std::string& err) {
   } else {
     // Opened once first for the system's reason, should it fail.
     FileReader probe;
-    problem = Utf8FromCp437(probe.Open(name));
+    problem = probe.Open(name);
   }
   // The state is on a platform with nothing attached: reading the settings
   // reaches no port and no terminal.
@@ -43,11 +42,10 @@ int ExportChannels(std::string& out, std::string& err) {
     err += "rcvdesk: " + name + ": " + problem + "\n";
     return 1;
   }
-  // The same lock-outs the scans skip; the reason comes for the screen, in
-  // code page 437, and goes out in UTF-8.
+  // The same lock-outs the scans skip.
   const std::set<int> locked = LockedChannels(ReadLockOutFile(kLockOutFileName, problem));
   if (!problem.empty()) {
-    err += std::string("rcvdesk: ") + kLockOutFileName + ": " + Utf8FromCp437(problem) +
+    err += std::string("rcvdesk: ") + kLockOutFileName + ": " + problem +
            "; no channel marked to skip\n";
   }
   out += ChannelsAsChirpCsv(s.ChannelTable, locked);

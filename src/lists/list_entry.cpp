@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -21,12 +21,11 @@ constexpr std::int64_t kHighestHz = 1'999'999'999;
 
 std::string ReadListFile(const std::string& path, std::string& problem) {
   FileReader file;
-  problem = Utf8FromCp437(file.Open(path));
+  problem = file.Open(path);
   std::string text;
   char block[64 * 1024];
   while (problem.empty()) {
     const std::size_t got = file.Read(block, sizeof block, problem);
-    problem = Utf8FromCp437(problem);
     if (got == 0) break;
     text.append(block, got);
     if (text.size() > kLargestList) problem = "too large for a frequency list";
@@ -76,7 +75,7 @@ std::optional<std::int64_t> HzFromText(std::string_view text, double unit) {
 bool InReceiverRange(std::int64_t hz) { return hz >= kLowestHz && hz <= kHighestHz; }
 
 std::string DescriptionText(std::string_view text) {
-  std::string utf8 = IsUtf8(text) ? std::string(text) : Utf8FromCp437(text);
+  std::string utf8 = TextFromBytes(text);
   for (char& c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = ' ';

@@ -10,8 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "platform/platform.h"
 
 namespace rcv {
@@ -50,7 +52,32 @@ ProgramError FileError(const std::string& name, int error, bool creating) {
   return ProgramError{FileErrorNumber(error, creating), name, error};
 }
 
-std::string SystemReason(int error) { return Cp437FromUtf8(std::strerror(error)); }
+namespace {
+
+// Text the C library gives in the locale's character set, as UTF-8.
+std::string TextFromLocale(const char* text) {
+  const std::string_view bytes(text);
+  if (IsUtf8(bytes)) return TextFromBytes(bytes);
+  std::string out;
+  std::mbstate_t state{};
+  for (std::size_t at = 0; at < bytes.size();) {
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, bytes.data() + at, bytes.size() - at, &state);
+    if (used == 0 || used > bytes.size() - at) {  // a byte the locale does not know
+      out += '?';
+      state = std::mbstate_t{};
+      ++at;
+      continue;
+    }
+    AppendUtf8(out, static_cast<char32_t>(wide));
+    at += used;
+  }
+  return TextFromBytes(out);
+}
+
+}  // namespace
+
+std::string SystemReason(int error) { return TextFromLocale(std::strerror(error)); }
 
 bool PathExists(const std::string& name) {
   struct stat st {};

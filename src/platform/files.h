@@ -21,7 +21,7 @@ int FileErrorNumber(int error, bool creating);
 ProgramError FileError(const std::string& name, int error, bool creating);
 
 // The system's words for an error number (translated under some locales),
-// in code page 437 for the screen.
+// in UTF-8.
 std::string SystemReason(int error);
 
 // True when the file can be opened for reading.  Never creates it.
@@ -57,8 +57,7 @@ std::string EditableFileProblem(const std::string& path);
 
 // A regular file read from the start, piece by piece.  Anything else under
 // the name (a directory, a device, a FIFO) is refused: it may block, never
-// end, or hold no text at all.  Failures come back as the system's reason,
-// in code page 437 for the screen.
+// end, or hold no text at all.  Failures come back as the system's reason.
 class FileReader {
  public:
   FileReader() = default;

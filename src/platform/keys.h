@@ -1,5 +1,5 @@
-// Keys as the keyboard delivers them: one character, or a zero byte and the
-// PC scan code of an extended key.
+// Keys as the keyboard delivers them: one character (its UTF-8), or a zero
+// byte and the PC scan code of an extended key.
 #pragma once
 
 #include <string>
@@ -22,6 +22,10 @@ inline constexpr char kScanShiftTab = 15;
 inline constexpr char kScanF1 = 59;  // F1 to F10 follow one another
 inline constexpr unsigned char kScanF11 = 133;
 inline constexpr unsigned char kScanF12 = 134;
+
+// An extended key: a zero byte and the scan code (a typed character of two
+// bytes is UTF-8, never this).
+inline bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
 
 // Letters are taken in either case: a to z become A to Z.
 inline char UpperCaseLetter(char c) {

@@ -10,13 +10,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "platform/keys.h"
 #include "platform/utf8_keys.h"
 
@@ -170,13 +174,8 @@ void ReadControlSequence(const std::function<KeyInput(bool)>& next,
 class CursesTerminal final : public Terminal {
  public:
   explicit CursesTerminal(SCREEN* screen) : screen_(screen) {
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    utf8_keys_ = utf8;
-    for (int b = 0; b < 256; ++b) {
-      const auto byte = static_cast<unsigned char>(b);
-      const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));
-      glyphs_[b] = utf8 && wcwidth(glyph) == 1 ? glyph : AsciiGlyph(byte);
-    }
+    utf8_keys_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    for (int b = 255; b >= 0; --b) pc_glyphs_[Cp437ToUnicode(static_cast<unsigned char>(b))] = b;
   }
 
   ~CursesTerminal() override {
@@ -283,20 +282,78 @@ class CursesTerminal final : public Terminal {
  private:
   // The character a byte from the keyboard completes.  Curses would put
   // UTF-8 together too, but loses a character whose bytes arrive in two
-  // reads; in any other locale a byte is a character.
+  // reads; in any other locale the locale decodes the bytes.
   std::optional<char32_t> TypedCharacter(unsigned char byte) {
-    if (!utf8_keys_) return byte;
-    return utf8_.Take(byte);
+    if (utf8_keys_) return utf8_.Take(byte);
+    wchar_t wide = 0;
+    const char narrow = static_cast<char>(byte);
+    const std::size_t used = std::mbrtowc(&wide, &narrow, 1, &key_state_);
+    if (used == static_cast<std::size_t>(-2)) return std::nullopt;  // more bytes to come
+    if (used == static_cast<std::size_t>(-1)) {
+      key_state_ = std::mbstate_t{};
+      return std::nullopt;
+    }
+    return static_cast<char32_t>(wide);
+  }
+
+  // Whether the terminal shows `c` in `width` columns, as the grid has it:
+  // the locale can write it and gives it that width.
+  static bool Showable(char32_t c, int width) {
+    const auto wide = static_cast<wchar_t>(c);
+    if (wcwidth(wide) != width) return false;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1);
+  }
+
+  // What stands for a character the terminal cannot show: a plain glyph for
+  // the frames and arrows, '?' for anything else.
+  wchar_t StandIn(char32_t c) const {
+    const auto found = pc_glyphs_.find(c);
+    return found != pc_glyphs_.end() ? AsciiGlyph(found->second) : L'?';
+  }
+
+  static void Append(std::vector<cchar_t>& cells, const wchar_t* text) {
+    cchar_t cell{};
+    setcchar(&cell, text, A_NORMAL, 0, nullptr);
+    cells.push_back(cell);
+  }
+
+  void AppendCell(std::vector<cchar_t>& cells, const CellGrid::Cell& cell) const {
+    const Character base = CharacterAt(cell.text, 0);
+    if (!Showable(base.c, cell.width)) {
+      const wchar_t stand_in[2] = {cell.width == 1 ? StandIn(base.c) : L'?', L'\0'};
+      Append(cells, stand_in);
+      if (cell.width == 2) Append(cells, L" ");
+      return;
+    }
+    // The character and the marks on it that the terminal can show.
+    wchar_t text[CCHARW_MAX + 1] = {static_cast<wchar_t>(base.c)};
+    std::size_t n = 1;
+    for (std::size_t at = base.length; at < cell.text.size() && n < CCHARW_MAX;) {
+      const Character mark = CharacterAt(cell.text, at);
+      at += mark.length;
+      if (Showable(mark.c, 0)) text[n++] = static_cast<wchar_t>(mark.c);
+    }
+    text[n] = L'\0';
+    cchar_t shown{};
+    if (setcchar(&shown, text, A_NORMAL, 0, nullptr) != OK) {
+      text[1] = L'\0';
+      setcchar(&shown, text, A_NORMAL, 0, nullptr);
+    }
+    cells.push_back(shown);
   }
 
   void DrawRow(const CellGrid& grid, int row) {
-    std::array<cchar_t, CellGrid::kColumns + 1> cells{};
-    for (int c = 0; c < CellGrid::kColumns; ++c) {
-      const wchar_t text[2] = {glyphs_[grid.Cell(row, c + 1)], L'\0'};
-      setcchar(&cells[c], text, A_NORMAL, 0, nullptr);
+    std::vector<cchar_t> cells;
+    cells.reserve(CellGrid::kColumns);
+    for (int c = 1; c <= CellGrid::kColumns; ++c) {
+      const CellGrid::Cell& cell = grid.At(row, c);
+      if (cell.width == 0) continue;  // the right half of the wide character before it
+      AppendCell(cells, cell);
     }
     // Placing whole cells never wraps or scrolls, also in the last cell.
-    mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), CellGrid::kColumns);
+    mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), static_cast<int>(cells.size()));
   }
 
   void ShowEnlargeRequest() {
@@ -315,9 +372,11 @@ class CursesTerminal final : public Terminal {
   }
 
   SCREEN* screen_;
-  std::array<wchar_t, 256> glyphs_{};
+  // The bytes of code page 437 by their glyphs, for the stand-ins.
+  std::map<char32_t, unsigned char> pc_glyphs_;
   bool utf8_keys_ = false;
   Utf8Keys utf8_;
+  std::mbstate_t key_state_{};
   bool too_small_ = false;
   bool repaint_ = true;
   int cursor_shown_ = -1;
@@ -386,8 +445,11 @@ std::string KeyFromCharacter(char32_t c) {
   // A lone zero byte would read as the start of an extended key.
   if (c == 0) return {};
   if (c < 0x80) return std::string(1, static_cast<char>(c));
-  const unsigned char b = Cp437FromUnicode(c);
-  return b ? std::string(1, static_cast<char>(b)) : std::string();
+  // The C1 controls are no text, nor is anything past Unicode.
+  if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  std::string key;
+  AppendUtf8(key, c);
+  return key;
 }
 
 bool ReadEscapeSequence(const std::function<KeyInput(bool wait)>& next,

@@ -40,8 +40,8 @@ std::unique_ptr<Terminal> OpenCursesTerminal();
 // A function or cursor key code (KEY_UP, ...): a zero byte and the PC scan
 // code, "\r" for Enter, "\b" for Backspace, "" for a key the PC lacks.
 std::string KeyFromCode(int code);
-// A typed character: itself up to 127 (CR and LF as "\r", DEL as "\b"), a
-// character of code page 437 as its byte, "" when there is none.
+// A typed character: itself up to 127 (CR and LF as "\r", DEL as "\b"),
+// any other as its UTF-8; "" for one that is no text (a C1 control).
 std::string KeyFromCharacter(char32_t c);
 
 // The key that an escape sequence nobody knows (Alt+letter, F11 on some

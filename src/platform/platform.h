@@ -36,21 +36,22 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // --- Screen: rows 1..25, columns 1..80, bytes in code page 437. ---
+  // --- Screen: rows 1..25, columns 1..80, text in UTF-8. ---
   virtual void ClearScreen() = 0;
   virtual void MoveCursor(int row, int column) = 0;
   virtual int CursorRow() const = 0;
   virtual int CursorColumn() const = 0;
-  // Writes bytes at the cursor and moves it on, from column 80 to column 1
-  // of the next row.  Writing the last cell of row 25 never scrolls; "\n"
-  // moves to column 1 of the next row and scrolls only from row 25; "\r"
-  // is ignored.
-  virtual void Write(std::string_view bytes) = 0;
+  // Writes text at the cursor and moves it on by the columns it takes
+  // (2 for a wide character), from column 80 to column 1 of the next row.
+  // A control character shows as its PC glyph.  Writing the last cell of
+  // row 25 never scrolls; "\n" moves to column 1 of the next row and
+  // scrolls only from row 25; "\r" is ignored.
+  virtual void Write(std::string_view text) = 0;
   virtual void ShowCursor(bool visible) = 0;
 
   // --- Keyboard. ---
-  // One key without waiting: "" when none is waiting, one character, or a
-  // zero byte followed by the PC scan code for an extended key.
+  // One key without waiting: "" when none is waiting, one character (its
+  // UTF-8), or a zero byte followed by the PC scan code for an extended key.
   virtual std::string ReadKey() = 0;
 
   // --- Clock: monotonic seconds. ---

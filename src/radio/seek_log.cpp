@@ -1,7 +1,6 @@
 #include "radio/seek_log.h"
 
 #include "core/program_state.h"
-#include "library/cp437_text.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "radio/identification.h"
@@ -36,8 +35,7 @@ std::string SeekLogLine(const ProgramState& s, const std::string& when,
     line += ' ' + ChannelText(n);
     const std::string description =
         TrimRight(s.ChannelTable[static_cast<std::size_t>(n)].Description);
-    // The log is read on Linux, in UTF-8, like every file the program writes.
-    if (!description.empty()) line += ' ' + Utf8FromCp437(description);
+    if (!description.empty()) line += ' ' + description;
   }
   return line + '\n';
 }

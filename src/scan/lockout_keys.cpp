@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
@@ -24,9 +25,9 @@ constexpr int kLastColumn = 58;
 void ShowNotice(ProgramState& s, const std::string& text) {
   const int width = kLastColumn - kFirstColumn + 1;
   const int indent = kQuestionColumn - kFirstColumn;
-  std::string row = static_cast<int>(text.size()) <= width - indent
+  std::string row = DisplayWidth(text) <= width - indent
                         ? std::string(static_cast<std::size_t>(indent), ' ') + text
-                        : text.substr(0, static_cast<std::size_t>(width));
+                        : std::string(CutToWidth(text, width));
   WriteKeepingCursor(s, kQuestionRow, kFirstColumn, PadRight(row, width));
   s.LockOutNoticeShown = true;
 }

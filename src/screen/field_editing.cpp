@@ -5,6 +5,8 @@
 #include "core/events.h"
 #include "core/program_state.h"
 #include "library/text_utils.h"
+#include "library/unicode_text.h"
+#include "platform/keys.h"
 #include "screen/layout.h"
 
 namespace rcv {
@@ -58,7 +60,7 @@ void DrawField(ProgramState& s, int n) {
   const ScreenField* field = FieldOf(s, n);
   if (!field) return;
   const std::string label = Visible(field->Label);
-  const int width = static_cast<int>(label.size()) + 2;
+  const int width = DisplayWidth(label) + 2;
   DrawSingleBox(s, field->Row, field->Column, 3, width);
   WriteAt(s, field->Row - 1, field->Column + 1, label);
 }
@@ -97,7 +99,7 @@ void EditTextField(ProgramState& s, std::string& value, int n) {
     s.EscapePressed = true;
     return;
   }
-  EditText(s, value, static_cast<int>(Visible(FieldOf(s, n)->Label).size()));
+  EditText(s, value, DisplayWidth(Visible(FieldOf(s, n)->Label)));
   ShowBanner(s);
 }
 
@@ -171,18 +173,25 @@ void EditText(ProgramState& s, std::string& value, int max_length) {
   s.EscapePressed = false;
   const int row = s.io.CursorRow();
   const int c0 = s.io.CursorColumn();
-  int c = c0 + static_cast<int>(w.size());
+  int c = c0 + DisplayWidth(w);
   s.io.Write(w);
 
   for (;;) {
     const std::string k = ReadEditKey(s, row, c);
-    if (k.size() != 1) continue;
-    const unsigned char ch = static_cast<unsigned char>(k[0]);
-    if (ch > 31) {
-      if (static_cast<int>(w.size()) < max_length) {
-        w += k;
-        WriteAt(s, row, c, k);
-        ++c;
+    if (k.empty() || IsExtendedKey(k)) continue;
+    const auto ch = static_cast<unsigned char>(k[0]);
+    if (k.size() > 1 || ch > 31) {
+      // Any character but a control, typed or composed: the text is kept
+      // normalised, so a mark typed after its letter joins it.
+      const std::string typed = Normalized(w + k);
+      if (DisplayWidth(typed) <= max_length) {
+        if (typed == w + k) {
+          WriteAt(s, row, c, k);
+        } else {
+          WriteAt(s, row, c0, typed);
+        }
+        w = typed;
+        c = c0 + DisplayWidth(w);
       }
     } else if (ch == kEsc) {
       WriteAt(s, row, c0, PadRight(original, max_length));
@@ -192,16 +201,18 @@ void EditText(ProgramState& s, std::string& value, int max_length) {
       value = w;
       break;
     } else if (ch == kBackspace && !w.empty()) {
-      w.pop_back();
-      --c;
-      WriteAt(s, row, c, " ");
+      // The last character goes with the marks on it.
+      w.erase(LastCharacterStart(w));
+      const int end = c;
+      c = c0 + DisplayWidth(w);
+      WriteAt(s, row, c, std::string(static_cast<std::size_t>(end - c), ' '));
     }
   }
   s.io.ShowCursor(false);
 }
 
 std::string CenterText(const std::string& text, int width) {
-  const int gap = width - static_cast<int>(text.size());
+  const int gap = width - DisplayWidth(text);
   if (gap <= 0) return text;
   const int before = gap / 2;
   return std::string(static_cast<std::size_t>(before), ' ') + text +

@@ -10,25 +10,26 @@
 namespace rcv {
 namespace {
 
-// Code-page-437 glyphs; the platform shows them as their Unicode twins.
-constexpr char kDoubleTopLeft = '\xC9';      // 201
-constexpr char kDoubleTopRight = '\xBB';     // 187
-constexpr char kDoubleBottomLeft = '\xC8';   // 200
-constexpr char kDoubleBottomRight = '\xBC';  // 188
-constexpr char kDoubleHorizontal = '\xCD';   // 205
-constexpr char kDoubleVertical = '\xBA';     // 186
-constexpr char kDoubleTeeLeft = '\xCC';      // 204
-constexpr char kDoubleTeeRight = '\xB9';     // 185
-constexpr char kSingleTopLeft = '\xDA';      // 218
-constexpr char kSingleTopRight = '\xBF';     // 191
-constexpr char kSingleBottomLeft = '\xC0';   // 192
-constexpr char kSingleBottomRight = '\xD9';  // 217
-constexpr char kSingleHorizontal = '\xC4';   // 196
-constexpr char kSingleVertical = '\xB3';     // 179
-constexpr char kArrowUp[] = "\x18";          // 24
-constexpr char kArrowDown[] = "\x19";        // 25
-constexpr char kArrowRight[] = "\x1A";       // 26
-constexpr char kArrowLeft[] = "\x1B";        // 27
+// The PC's frame and arrow glyphs (code page 437: 201, 187, 200, 188, 205,
+// 186, 204, 185; 218, 191, 192, 217, 196, 179; 24 to 27).
+constexpr char kDoubleTopLeft[] = "╔";
+constexpr char kDoubleTopRight[] = "╗";
+constexpr char kDoubleBottomLeft[] = "╚";
+constexpr char kDoubleBottomRight[] = "╝";
+constexpr char kDoubleHorizontal[] = "═";
+constexpr char kDoubleVertical[] = "║";
+constexpr char kDoubleTeeLeft[] = "╠";
+constexpr char kDoubleTeeRight[] = "╣";
+constexpr char kSingleTopLeft[] = "┌";
+constexpr char kSingleTopRight[] = "┐";
+constexpr char kSingleBottomLeft[] = "└";
+constexpr char kSingleBottomRight[] = "┘";
+constexpr char kSingleHorizontal[] = "─";
+constexpr char kSingleVertical[] = "│";
+constexpr char kArrowUp[] = "↑";
+constexpr char kArrowDown[] = "↓";
+constexpr char kArrowRight[] = "→";
+constexpr char kArrowLeft[] = "←";
 
 constexpr int kFieldListEnd = 999;
 
@@ -70,19 +71,21 @@ constexpr const char* kPresetList[] = {"0000.1", "0001.0", "0005.0", "0010.0", "
 constexpr int kMaxPresets = 20;
 
 // A horizontal line: first glyph, width - 2 fill glyphs, last glyph.
-std::string Line(char first, char fill, char last, int width) {
-  std::string line(1, first);
-  if (width > 2) line.append(static_cast<std::size_t>(width - 2), fill);
-  line += last;
-  return line;
+std::string Line(const char* first, const char* fill, const char* last, int width) {
+  std::string line = first;
+  for (int i = 2; i < width; ++i) line += fill;
+  return line + last;
 }
 
-void DrawBox(ProgramState& s, int top, int left, int height, int width, const char (&glyphs)[6]) {
-  // glyphs: top-left, horizontal, top-right, vertical, bottom-left, bottom-right
+// The glyphs of a box: top-left, horizontal, top-right, vertical,
+// bottom-left, bottom-right.
+using BoxGlyphs = const char* [6];
+
+void DrawBox(ProgramState& s, int top, int left, int height, int width, const BoxGlyphs& glyphs) {
   WriteAt(s, top, left, Line(glyphs[0], glyphs[1], glyphs[2], width));
   for (int r = top + 1; r <= top + height - 2; ++r) {
-    WriteAt(s, r, left, std::string(1, glyphs[3]));
-    WriteAt(s, r, left + width - 1, std::string(1, glyphs[3]));
+    WriteAt(s, r, left, glyphs[3]);
+    WriteAt(s, r, left + width - 1, glyphs[3]);
   }
   WriteAt(s, top + height - 1, left, Line(glyphs[4], glyphs[1], glyphs[5], width));
 }
@@ -116,14 +119,14 @@ void LoadIncrementPresets(ProgramState& s) {
 }
 
 void DrawDoubleBox(ProgramState& s, int top, int left, int height, int width) {
-  static constexpr char kGlyphs[6] = {kDoubleTopLeft,  kDoubleHorizontal, kDoubleTopRight,
-                                      kDoubleVertical, kDoubleBottomLeft, kDoubleBottomRight};
+  static constexpr BoxGlyphs kGlyphs = {kDoubleTopLeft,  kDoubleHorizontal, kDoubleTopRight,
+                                        kDoubleVertical, kDoubleBottomLeft, kDoubleBottomRight};
   DrawBox(s, top, left, height, width, kGlyphs);
 }
 
 void DrawSingleBox(ProgramState& s, int top, int left, int height, int width) {
-  static constexpr char kGlyphs[6] = {kSingleTopLeft,  kSingleHorizontal, kSingleTopRight,
-                                      kSingleVertical, kSingleBottomLeft, kSingleBottomRight};
+  static constexpr BoxGlyphs kGlyphs = {kSingleTopLeft,  kSingleHorizontal, kSingleTopRight,
+                                        kSingleVertical, kSingleBottomLeft, kSingleBottomRight};
   DrawBox(s, top, left, height, width, kGlyphs);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make package builds a Debian package (a Release build of its own in
 # `package_dir`); unpacked into a scratch root, its rcvdesk answers
-# --version and its dependencies name the ncurses runtime.
+# --version and its dependencies name the ncurses and utf8proc runtimes.
 set -u
 source_dir="$1"
 package_dir="$2"
@@ -16,6 +16,7 @@ deb="$(ls "$package_dir"/rcvdesk_*.deb 2>/dev/null | head -n 1)"
 fail=0
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libncursesw6\|libtinfo6' <<<"$depends" || { echo "FAILED: Depends '$depends'" >&2; fail=1; }
+grep -q 'libutf8proc' <<<"$depends" || { echo "FAILED: Depends '$depends' lacks utf8proc" >&2; fail=1; }
 [ "$(dpkg-deb -f "$deb" Package)" = rcvdesk ] || { echo "FAILED: package name" >&2; fail=1; }
 dpkg -x "$deb" "$root" || exit 1
 for f in usr/bin/rcvdesk usr/bin/r7000sim usr/share/man/man1/rcvdesk.1 usr/share/rcvdesk/RCVDESK.DB; do

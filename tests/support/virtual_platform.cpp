@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "library/unicode_text.h"
+
 namespace rcv {
 
 void VirtualPlatform::KeyAt(double at, std::string key) {
@@ -14,8 +16,18 @@ void VirtualPlatform::KeyAt(double at, std::string key) {
   keys_.insert(pos, ScriptedKey{at, std::move(key)});
 }
 
+std::vector<std::string> KeysOf(std::string_view text) {
+  std::vector<std::string> keys;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = CharacterAt(text, at).length;
+    keys.emplace_back(text.substr(at, length));
+    at += length;
+  }
+  return keys;
+}
+
 void VirtualPlatform::Type(std::string_view text) {
-  for (char c : text) Key(std::string(1, c));
+  for (std::string& key : KeysOf(text)) Key(std::move(key));
 }
 
 void VirtualPlatform::Extended(int scan_code) {

@@ -28,6 +28,9 @@ class SerialPeer {
   virtual double NextDue() const = 0;
 };
 
+// The keys that type `text`: each character (its UTF-8) a key of its own.
+std::vector<std::string> KeysOf(std::string_view text);
+
 // Thrown by Wait when the program would sleep with nothing left to wake it:
 // no deadline, no scripted key, nothing due on the serial line.
 struct VirtualIdle {};
@@ -71,7 +74,7 @@ class VirtualPlatform : public Platform {
   // available at virtual time `at` (now, when omitted).
   void KeyAt(double at, std::string key);
   void Key(std::string key) { KeyAt(now, std::move(key)); }
-  // Each character of `text` as a key of its own, available now.
+  // Each character of `text` (UTF-8) as a key of its own, available now.
   void Type(std::string_view text);
   // An extended key: zero byte and scan code, available now.
   void Extended(int scan_code);

@@ -223,7 +223,7 @@ TEST_F(ChannelExportTest, ALockOutFileThatCannotBeReadIsReportedAndTheChannelsSt
 TEST_F(ChannelExportTest, ExportThenImportGivesTheSameFrequenciesModesAndDescriptions) {
   SetChannel(1, "0025.000000", "1", "Lowest, AM");
   SetChannel(2, "0145.500000", "2", "Calling \"simplex\"");
-  SetChannel(3, "0145.012500", "3", "Z\x81rich Tower");  // code page 437
+  SetChannel(3, "0145.012500", "3", "Łódź Tower Москва");
   SetChannel(4, "1296.000000", "4", "Moonbounce - EME");
   SetChannel(10, "0118.100000", "A", "# not a comment");
   SetChannel(11, "0156.800000", "M", "");

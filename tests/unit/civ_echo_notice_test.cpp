@@ -85,7 +85,7 @@ TEST_F(EchoNoticeTest, OneRepeatLeavesTheRowAlone) {
   line.echo_from = 1.0;  // only the first write goes unanswered
   SendCommand(s, 0x03, "");
   EXPECT_EQ(line.row17_at_writes.size(), 2u);
-  EXPECT_EQ(io.screen.Row(17).substr(1, 10), "a question");
+  EXPECT_EQ(io.screen.Cells(17, 2, 10), "a question");
 }
 
 }  // namespace

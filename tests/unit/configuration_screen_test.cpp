@@ -35,30 +35,26 @@ class ConfigurationScreenTest : public DeskTest {
     ConfigurationScreen(s);
   }
 
-  static std::vector<std::string> Keys(std::string_view text) {
-    std::vector<std::string> keys;
-    for (char c : text) keys.emplace_back(1, c);
-    return keys;
-  }
+  static std::vector<std::string> Keys(std::string_view text) { return KeysOf(text); }
 };
 
 TEST_F(ConfigurationScreenTest, ShowsTheFiveValuesAndItsHelp) {
   s.DatabaseName = "/home/radio/freqs.db";
   // With no key to come the screen waits for ever: look at it then.
   EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
-  EXPECT_NE(io.screen.RowText(4).find("COMPORT"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(4).find("BAUDRATE"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(4).find("LPT"), std::string::npos);
-  EXPECT_EQ(io.screen.Row(6).substr(10, 1), "1");
-  EXPECT_EQ(io.screen.Row(6).substr(40, 4), "1200");
-  EXPECT_EQ(io.screen.Row(6).substr(60, 1), "1");
-  EXPECT_EQ(io.screen.Row(10).substr(10, 20), "/home/radio/freqs.db");
-  EXPECT_EQ(io.screen.Row(14).substr(10, 5), "EDLIN");
-  EXPECT_EQ(io.screen.Row(19).substr(1, 78),
+  EXPECT_NE(io.screen.Row(4).find("COMPORT"), std::string::npos);
+  EXPECT_NE(io.screen.Row(4).find("BAUDRATE"), std::string::npos);
+  EXPECT_NE(io.screen.Row(4).find("LPT"), std::string::npos);
+  EXPECT_EQ(io.screen.Cells(6, 11, 1), "1");
+  EXPECT_EQ(io.screen.Cells(6, 41, 4), "1200");
+  EXPECT_EQ(io.screen.Cells(6, 61, 1), "1");
+  EXPECT_EQ(io.screen.Cells(10, 11, 20), "/home/radio/freqs.db");
+  EXPECT_EQ(io.screen.Cells(14, 11, 5), "EDLIN");
+  EXPECT_EQ(io.screen.Cells(19, 2, 78),
             std::string(32, ' ') + "CONFIGURATION" + std::string(33, ' '));
-  EXPECT_EQ(io.screen.Row(21).substr(1, 78),
+  EXPECT_EQ(io.screen.Cells(21, 2, 78),
             "   <C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it   ");
-  EXPECT_EQ(io.screen.Row(22).substr(1, 78), std::string(78, ' '));
+  EXPECT_EQ(io.screen.Cells(22, 2, 78), std::string(78, ' '));
 }
 
 TEST_F(ConfigurationScreenTest, LeavingWithXOrEscRedrawsTheMainScreen) {
@@ -66,8 +62,8 @@ TEST_F(ConfigurationScreenTest, LeavingWithXOrEscRedrawsTheMainScreen) {
     io.Key(leave);
     io.stop_time = io.now + 10;
     ConfigurationScreen(s);
-    EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos) << leave;
-    EXPECT_NE(io.screen.RowText(2).find("Version 1.0"), std::string::npos) << leave;
+    EXPECT_NE(io.screen.Row(19).find("FREQUENCY"), std::string::npos) << leave;
+    EXPECT_NE(io.screen.Row(2).find("Version 1.0"), std::string::npos) << leave;
   }
 }
 
@@ -188,8 +184,8 @@ TEST_F(ConfigurationScreenTest, OneXLeavesOnceAFailedPortIsPutRight) {
   EXPECT_TRUE(s.PortOpen);
   EXPECT_EQ(io.serial_port, 1);
   EXPECT_EQ(io.KeysWaiting(), 0u);
-  EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos);
-  EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));
+  EXPECT_NE(io.screen.Row(19).find("FREQUENCY"), std::string::npos);
+  EXPECT_EQ(io.screen.Cells(17, 2, 78), std::string(78, ' '));
 }
 
 // X or Esc while the port still fails tries it again and stays; once the
@@ -204,15 +200,15 @@ TEST_F(ConfigurationScreenTest, LeavingWithThePortStillFailingStays) {
     io.stop_time = io.now + 5;
     EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << leave;
     EXPECT_FALSE(s.PortOpen) << leave;
-    EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos) << leave;
-    EXPECT_EQ(io.screen.Row(17).substr(1, 78), CenterText("COM1: not there", 78)) << leave;
+    EXPECT_NE(io.screen.Row(19).find("CONFIGURATION"), std::string::npos) << leave;
+    EXPECT_EQ(io.screen.Cells(17, 2, 78), CenterText("COM1: not there", 78)) << leave;
 
     io.serial_ports = {1, 2};
     io.KeyAt(io.now + 0.1, leave);
     io.stop_time = io.now + 5;
     ConfigurationScreen(s);
     EXPECT_TRUE(s.PortOpen) << leave;
-    EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos) << leave;
+    EXPECT_NE(io.screen.Row(19).find("FREQUENCY"), std::string::npos) << leave;
   }
 }
 
@@ -263,10 +259,10 @@ TEST_F(ConfigurationAtStartUpTest, UnopenablePortSaysWhyInsideTheMainFrame) {
     io.KeyAt(io.now + 1000, "x");  // keeps the screen waiting, not idle
     io.stop_time = io.now + 5;
     EXPECT_THROW(RunWithExits(fresh, Startup), VirtualStop);
-    EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
-    EXPECT_EQ(io.screen.Row(1).substr(0, 1), "\xC9");  // the frame's corner
-    EXPECT_EQ(io.screen.Row(2).substr(1, 77), kBanner);
-    EXPECT_EQ(io.screen.Row(17).substr(1, 78), CenterText(c.why, 78));
+    EXPECT_NE(io.screen.Row(19).find("CONFIGURATION"), std::string::npos);
+    EXPECT_EQ(io.screen.Cells(1, 1, 1), "╔");  // the frame's corner
+    EXPECT_EQ(io.screen.Cells(2, 2, 77), kBanner);
+    EXPECT_EQ(io.screen.Cells(17, 2, 78), CenterText(c.why, 78));
   }
 }
 
@@ -280,8 +276,8 @@ TEST_F(ConfigurationAtStartUpTest, PortPutRightClearsTheReason) {
   EXPECT_EQ(RunUntil(5.0), -1);
   EXPECT_EQ(s.ComPort, "1");
   EXPECT_TRUE(s.PortOpen);
-  EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));
-  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
+  EXPECT_EQ(io.screen.Cells(17, 2, 78), std::string(78, ' '));
+  EXPECT_NE(io.screen.Row(19).find("CONFIGURATION"), std::string::npos);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(DatabaseSearchTest, EveryBlockSizeGivesTheSameEntries) {
       "118.1|A|Tower one",
       "118.2|M|Approach, not a tower",
       "118.3|A|" + long_description,
-      "118.4|N|Z\x81rich Tower",
-      "118.5||Z\x81rich tower in code page 437\r",
+      "118.4|N|Z\u00FCrich Tower",
+      "118.5||Z\u00FCrich tower in code page 437\r",
       "118.6|A|Last tower",
   };
   EXPECT_EQ(Found("tower"), expected);
@@ -71,29 +71,51 @@ TEST_F(DatabaseSearchTest, EveryBlockSizeGivesTheSameEntries) {
   EXPECT_EQ(Found("tower, end", 5), std::vector<std::string>{expected[2]});
 }
 
-TEST_F(DatabaseSearchTest, TermsAreMatchedAfterDecodingAndFolding) {
+TEST_F(DatabaseSearchTest, TermsAreMatchedAfterDecodingNormalizingAndFolding) {
   WriteFile("RCVDESK.DB",
             "118.1,A,Z\xC3\xBCrich Tower\r\n"  // UTF-8
             "118.2,A,Z\x81RICH approach\r\n"   // code page 437
             "118.3,A,ZURICH ground\r\n"
             "118.4,A,Price 5\xE2\x82\xAC\r\n"  // a character code page 437 lacks
-            "118.5,A,what? yes\r\n");
+            "118.5,A,what? yes\r\n"
+            "118.6,A,\xC5\x81\xC3\xB3\x64\xC5\xBA Tower "
+            "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\r\n"
+            "118.7,A,Gdan\xCC\x81sk\r\n"                      // n and a combining acute
+            "118.8,A,Kelvin \xE2\x84\xAA\r\n"                 // the Kelvin sign
+            "118.9,A,\xD0\xBC\xD0\xBE\xD1\x81\xD1\x82\r\n");  // мост
   const struct {
     const char* search;
     std::vector<std::string> found;
   } cases[] = {
-      {"z\x81rich", {"118.1|A|Z\x81rich Tower", "118.2|A|Z\x81RICH approach"}},
-      {"Z\x9ARICH, tow", {"118.1|A|Z\x81rich Tower"}},
+      {"z\u00FCrich", {"118.1|A|Z\u00FCrich Tower", "118.2|A|Z\u00FCRICH approach"}},
+      {"Z\u00DCRICH, tow", {"118.1|A|Z\u00FCrich Tower"}},
+      {"Zu\u0308rich, tow", {"118.1|A|Z\u00FCrich Tower"}},  // typed decomposed
       {"urich", {"118.3|A|ZURICH ground"}},
-      {"5?", {"118.4|A|Price 5?"}},
-      {"?", {"118.4|A|Price 5?", "118.5|A|what? yes"}},
-      {"\x81", {"118.1|A|Z\x81rich Tower", "118.2|A|Z\x81RICH approach"}},
+      {"5\u20AC", {"118.4|A|Price 5\u20AC"}},
+      {"?", {"118.5|A|what? yes"}},
+      {"\u00FC", {"118.1|A|Z\u00FCrich Tower", "118.2|A|Z\u00FCRICH approach"}},
+      {"\u0142\u00F3d\u017A",
+       {"118.6|A|\u0141\u00F3d\u017A Tower \u041C\u043E\u0441\u043A\u0432\u0430"}},
+      {"\u043C\u043E\u0441\u043A\u0432\u0430",
+       {"118.6|A|\u0141\u00F3d\u017A Tower \u041C\u043E\u0441\u043A\u0432\u0430"}},
+      {"\u043C\u043E\u0441",
+       {"118.6|A|\u0141\u00F3d\u017A Tower \u041C\u043E\u0441\u043A\u0432\u0430",
+        "118.9|A|\u043C\u043E\u0441\u0442"}},
+      {"\u0141\u00D3D\u0179, tower",
+       {"118.6|A|\u0141\u00F3d\u017A Tower \u041C\u043E\u0441\u043A\u0432\u0430"}},
+      {"gda\u0144sk", {"118.7|A|Gda\u0144sk"}},
+      {"kelvin k", {"118.8|A|Kelvin K"}},
   };
   for (const auto& c : cases) {
     for (std::size_t block : {kDatabaseBlock, std::size_t{3}}) {
       EXPECT_EQ(Found(c.search, block), c.found) << c.search << ", block " << block;
     }
   }
+}
+
+TEST_F(DatabaseSearchTest, TermsAreNormalizedAndFolded) {
+  EXPECT_EQ(SearchTerms(" Tower ,  2M , \u0141o\u0301d\u0179 ,, later"),
+            (std::vector<std::string>{"tower", "2m", "\u0142\u00F3d\u017A"}));
 }
 
 TEST_F(DatabaseSearchTest, StopsWhenTheTakerHasEnough) {

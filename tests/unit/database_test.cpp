@@ -12,6 +12,7 @@
 #include "desk_fixture.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
+#include "library/unicode_text.h"
 #include "link/serial_port.h"
 #include "screen/layout.h"
 #include "screen/refresh.h"
@@ -41,7 +42,7 @@ class DatabaseTest : public ConnectedDeskTest {
   void Get(const std::string& search, const std::string& start = "",
            const std::string& answer = "N") {
     std::vector<std::string> keys;
-    for (char c : search) keys.emplace_back(1, c);
+    keys = KeysOf(search);
     keys.emplace_back(kEnter);
     if (start.empty()) keys.emplace_back(kEnter);
     for (char c : start) keys.emplace_back(1, c);
@@ -76,7 +77,7 @@ class DatabaseTest : public ConnectedDeskTest {
     }
   }
 
-  bool Row17Blank() const { return io.screen.Row(17).substr(1, 78) == std::string(78, ' '); }
+  bool Row17Blank() const { return io.screen.Cells(17, 2, 78) == std::string(78, ' '); }
 
   bool SentSetFrequency(const std::string& text) const {
     const std::string body = std::string{'\x08', '\xE0', '\x00'} + FrequencyData(text);
@@ -290,14 +291,14 @@ TEST_F(DatabaseTest, SearchOfBlanksAndCommasLoadsNothing) {
 TEST_F(DatabaseTest, AsksOnRow17) {
   // With no key to come the first question waits: look at it then.
   EXPECT_THROW(DatabaseGet(s), VirtualIdle);
-  EXPECT_EQ(io.screen.Row(17).substr(9, 15), "Search string: ");
+  EXPECT_EQ(io.screen.Cells(17, 10, 15), "Search string: ");
   EXPECT_EQ(io.CursorColumn(), 25);
   Keys({"t", kEnter});
   EXPECT_THROW(DatabaseGet(s), VirtualIdle);
-  EXPECT_EQ(io.screen.Row(17).substr(9, 26), "Start load at channel # 01");
+  EXPECT_EQ(io.screen.Cells(17, 10, 26), "Start load at channel # 01");
   Keys({"t", kEnter, kEnter});
   EXPECT_THROW(DatabaseGet(s), VirtualIdle);
-  EXPECT_EQ(io.screen.Row(17).substr(9, 32), "Clear other channels (Y or N): N");
+  EXPECT_EQ(io.screen.Cells(17, 10, 32), "Clear other channels (Y or N): N");
   EXPECT_EQ(io.CursorColumn(), 41);
 }
 
@@ -340,15 +341,34 @@ TEST_F(DatabaseTest, UnusableDatabaseIsShownOnRow17UntilAKeyAndNothingChanges) {
 
 // ---- Text in UTF-8 ----
 
-TEST_F(DatabaseTest, Utf8DatabaseUnderAUtf8NameLoadsInCodePage437) {
-  s.DatabaseName = "Z\x81rich.db";  // typed with ü on the configuration screen
-  WriteFile("Z\xC3\xBCrich.db",
-            "118.1,A,Z\xC3\xBCrich Tower \xC2\xB0 \xE2\x82\xAC\r\n118.2,A,Zurich\r\n");
-  Get("z\x81rich");
-  EXPECT_EQ(s.ChannelTable[1].Description, PadRight("Z\x81rich Tower \xF8 ?", 80));
+TEST_F(DatabaseTest, NamesAndDescriptionsKeepEveryCharacter) {
+  s.DatabaseName = "Москва.DB";  // typed on the configuration screen
+  WriteFile("Москва.DB",
+            "118.1,A,Łódź Tower ° € Москва\r\n118.2,A,Lodz\r\n"
+            "118.3,A,Z\x81rich \xF8\r\n");  // a line of code page 437
+  Get("łódź");
+  EXPECT_EQ(s.ChannelTable[1].Description, PadRight("Łódź Tower ° € Москва", 80));
   EXPECT_EQ(s.ChannelTable[2].Freq, kBlankFreq);
   EXPECT_EQ(rx.memory[1].hz, 118100000u);
   EXPECT_TRUE(Row17Blank());
+  ShowDescription(s, 1);
+  EXPECT_EQ(Cells(14, 9, 66), PadRight("Łódź Tower ° € Москва", 66));
+  Get("ZÜRICH");
+  EXPECT_EQ(s.ChannelTable[1].Description, PadRight("Zürich °", 80));
+}
+
+// A description of 80 columns however wide its characters: cut between
+// them, and a wide one that would reach past the end leaves a blank.
+TEST_F(DatabaseTest, LongDescriptionsAreCutToEightyColumns) {
+  std::string description;
+  for (int i = 0; i < 41; ++i) description += "東";  // 82 columns
+  Database({"120.0,A," + std::string("x") + description});
+  Get("東");
+  const std::string& stored = s.ChannelTable[1].Description;
+  EXPECT_EQ(DisplayWidth(stored), 80);
+  EXPECT_EQ(stored, "x" + description.substr(0, 39 * 3) + " ");
+  ShowDescription(s, 1);
+  EXPECT_EQ(Cells(14, 9, 66), "x" + description.substr(0, 32 * 3) + " ");
 }
 
 // ---- External editor ----
@@ -385,11 +405,8 @@ TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
   } cases[] = {
       {"nano -w", "my stations.db", "nano -w 'my stations.db'"},
       {"vi", "it's $HOME; `ls`.db", "vi 'it'\\''s $HOME; `ls`.db'"},
-      {"\x82"
-       "dit",
-       "Z\x81rich.db",
-       "\xC3\xA9"
-       "dit 'Z\xC3\xBCrich.db'"},
+      {"édit", "Zürich.db", "édit 'Zürich.db'"},
+      {"/opt/редактор", "Москва.DB", "/opt/редактор 'Москва.DB'"},
   };
   for (const auto& c : cases) {
     s.EditorName = c.editor;

@@ -93,10 +93,9 @@ class ConnectedDeskTest : public DeskTest {
     DrawMainScreen(s);
   }
 
-  // `length` cells of code page 437 from (row, column).
+  // The text of `length` cells from (row, column).
   std::string Cells(int row, int column, int length) const {
-    return io.screen.Row(row).substr(static_cast<std::size_t>(column - 1),
-                                     static_cast<std::size_t>(length));
+    return io.screen.Cells(row, column, length);
   }
 };
 

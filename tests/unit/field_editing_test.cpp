@@ -20,9 +20,9 @@ class FieldEditingTest : public ::testing::Test {
  protected:
   FieldEditingTest() : s(io) { LoadFieldTable(s); }
 
-  // `length` cells of `row` from `column`, as bytes.
+  // The text of `length` cells of `row` from `column`.
   std::string Cells(int row, int column, int length) const {
-    return io.screen.Row(row).substr(column - 1, length);
+    return io.screen.Cells(row, column, length);
   }
 
   VirtualPlatform io;
@@ -165,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EscRestoresAndBlanksToMaximum", "1200", "\b\b\b\b96001234\x1B", "1200", true,
                  "1200    ##"},
         TextCase{"ControlCharactersIgnored", "12", "\x01\t3\r", "123", false, "123#######"},
-        TextCase{"HighBytesAccepted", "", "\x82t\r", "\x82t", false, "\x82t########"},
+        TextCase{"LettersOfEveryScriptAccepted", "", "éŁм\r", "éŁм", false, "éŁм#######"},
+        TextCase{"WideCharactersTakeTwoColumns", "", "東京都東x\r", "東京都東", false,
+                 "東京都東##"},
+        TextCase{"WideCharacterThatWouldNotFitRefused", "1234567", "東x\r", "1234567x", false,
+                 "1234567x##"},
+        TextCase{"MarkJoinsTheLetterBeforeIt", "", "u\u0308\r", "\u00FC", false, "\u00FC#########"},
+        TextCase{"BackspaceTakesTheMarksAlong", "aq\u0303", "\b\r", "a", false, "a ########"},
         TextCase{"TooLongValueOnlyShrinks", "123456789", "x\b\r", "12345678", false, "12345678 #"}),
     [](const auto& c) { return std::string(c.param.name); });
 

@@ -61,7 +61,7 @@ TEST_F(KeyPromptsTest, ReadChoiceKeyStopsAtTheAnswerAndLeavesTheScreenAlone) {
   EXPECT_EQ(io.KeysWaiting(), 1u);  // the next key is left for the next reader
   EXPECT_EQ(io.CursorRow(), 17);
   EXPECT_EQ(io.CursorColumn(), 33);
-  EXPECT_EQ(io.screen.RowText(17), std::string(80, ' '));
+  EXPECT_EQ(io.screen.Row(17), std::string(80, ' '));
 }
 
 TEST_F(KeyPromptsTest, ReadChoiceKeyShowsTheCursorWhileItWaits) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "library/cp437_text.h"
 #include "screen/field_editing.h"
 #include "virtual_platform.h"
 
@@ -32,8 +31,8 @@ std::string ScreenDiff(const CellGrid& screen, const std::vector<std::string>& w
   std::ostringstream diff;
   for (int r = 1; r <= CellGrid::kRows; ++r) {
     const std::string want_row = r <= static_cast<int>(want.size()) ? want[r - 1] : "<missing>";
-    if (screen.RowText(r) == want_row) continue;
-    diff << "row " << r << "\n  want |" << want_row << "|\n  got  |" << screen.RowText(r) << "|\n";
+    if (screen.Row(r) == want_row) continue;
+    diff << "row " << r << "\n  want |" << want_row << "|\n  got  |" << screen.Row(r) << "|\n";
   }
   return diff.str();
 }
@@ -56,11 +55,11 @@ TEST_F(LayoutTest, MainScreenWithDefaultStateMatchesGolden) {
   DrawMainScreen(s);
   const std::string diff = ScreenDiff(io.screen, golden);
   EXPECT_TRUE(diff.empty()) << diff;
-  // The frame glyphs go out as code-page-437 bytes, the arrows as 24 to 27.
-  EXPECT_EQ(static_cast<unsigned char>(io.screen.Row(1)[0]), 201);
-  EXPECT_EQ(static_cast<unsigned char>(io.screen.Row(25)[79]), 188);
-  EXPECT_EQ(io.screen.Row(20).substr(5, 1), "\x18");
-  EXPECT_EQ(io.screen.Row(21).substr(21, 1), "\x1B");
+  // The frame corners and the arrows, one cell each.
+  EXPECT_EQ(io.screen.Cells(1, 1, 1), "╔");
+  EXPECT_EQ(io.screen.Cells(25, 80, 1), "╝");
+  EXPECT_EQ(io.screen.Cells(20, 6, 1), "↑");
+  EXPECT_EQ(io.screen.Cells(21, 22, 1), "←");
 }
 
 TEST_F(LayoutTest, PresetsAscendFromOneHundredHertzToFiveMegahertz) {
@@ -101,16 +100,18 @@ TEST_P(DrawFieldTest, DrawsFrameAndLabelOnly) {
   DrawField(s, g.n);
 
   CellGrid want;
-  auto put = [&want](int row, int column, const std::string& bytes) {
+  auto put = [&want](int row, int column, const std::string& text) {
     want.MoveCursor(row, column);
-    want.Write(bytes);
+    want.Write(text);
   };
   const int inner = g.last_column - g.first_column - 1;
   put(g.row - 1, g.first_column + 1, g.label);
-  put(g.row, g.first_column, "\xDA" + std::string(inner, '\xC4') + "\xBF");
-  put(g.row + 1, g.first_column, "\xB3");
-  put(g.row + 1, g.last_column, "\xB3");
-  put(g.row + 2, g.first_column, "\xC0" + std::string(inner, '\xC4') + "\xD9");
+  std::string line;
+  for (int i = 0; i < inner; ++i) line += "─";
+  put(g.row, g.first_column, "┌" + line + "┐");
+  put(g.row + 1, g.first_column, "│");
+  put(g.row + 1, g.last_column, "│");
+  put(g.row + 2, g.first_column, "└" + line + "┘");
   EXPECT_EQ(io.screen.Text(), want.Text());
 }
 
@@ -137,9 +138,7 @@ TEST_F(LayoutTest, UndefinedFieldsDrawNothing) {
 TEST_F(LayoutTest, DividerSpansTheBoxOnItsLine) {
   DrawDoubleBox(s, 2, 3, 5, 10);
   DrawDoubleDivider(s, 2, 3, 10, 3);
-  auto left = [this](int row) {
-    return Utf8FromCp437(io.screen.Row(row).substr(0, 13), ControlBytes::kGlyphs);
-  };
+  auto left = [this](int row) { return io.screen.Cells(row, 1, 13); };
   EXPECT_EQ(left(2), "  ╔════════╗ ");
   EXPECT_EQ(left(3), "  ║        ║ ");
   EXPECT_EQ(left(4), "  ╠════════╣ ");
@@ -148,11 +147,10 @@ TEST_F(LayoutTest, DividerSpansTheBoxOnItsLine) {
   EXPECT_EQ(left(7), std::string(13, ' '));
 }
 
-// Rows 19 to 24 from column 2, `width` columns, as UTF-8.
+// Rows 19 to 24 from column 2, `width` columns.
 std::vector<std::string> PanelText(const CellGrid& screen, int width) {
   std::vector<std::string> rows;
-  for (int r = 19; r <= 24; ++r)
-    rows.push_back(Utf8FromCp437(screen.Row(r).substr(1, width), ControlBytes::kGlyphs));
+  for (int r = 19; r <= 24; ++r) rows.push_back(screen.Cells(r, 2, width));
   return rows;
 }
 
@@ -180,7 +178,7 @@ TEST_F(LayoutTest, MainPanelCoversTheScanPanelAndTheDelayDisplay) {
   ShowScanHelp(s);
   ShowMainHelp(s);
   EXPECT_EQ(PanelText(io.screen, 78), clean);
-  EXPECT_EQ(io.screen.RowText(24).find('#'), std::string::npos);
+  EXPECT_EQ(io.screen.Row(24).find('#'), std::string::npos);
 }
 
 }  // namespace

@@ -34,14 +34,15 @@ TEST(LinuxKeysTest, CursesKeyCodesBecomePcKeys) {
   for (const auto& c : cases) EXPECT_EQ(KeyFromCode(c.code), c.key) << c.code;
 }
 
-TEST(LinuxKeysTest, TypedCharactersBecomeCodePage437) {
+TEST(LinuxKeysTest, TypedCharactersBecomeTheirUtf8) {
   const struct {
     char32_t c;
     std::string key;
   } cases[] = {
-      {U'a', "a"},    {U'\x1b', "\x1b"}, {U'\r', "\r"},       {U'\n', "\r"},  {U'\x7f', "\b"},
-      {U'\b', "\b"},  {U'\x03', "\x03"}, {U'\0', ""},         {U'é', "\x82"}, {U'Ä', "\x8e"},
-      {U'£', "\x9c"}, {U'═', "\xcd"},    {U'\u00a0', "\xff"}, {U'€', ""},     {U'☺', ""},
+      {U'a', "a"},           {U'\x1b', "\x1b"}, {U'\r', "\r"}, {U'\n', "\r"},  {U'\x7f', "\b"},
+      {U'\b', "\b"},         {U'\x03', "\x03"}, {U'\0', ""},   {U'é', "é"},    {U'Ł', "Ł"},
+      {U'м', "м"},           {U'東', "東"},     {U'📻', "📻"},   {U'€', "€"},    {U'☺', "☺"},
+      {U'\u0301', "\u0301"}, {U'\u009b', ""},   {0xD800, ""},  {0x110000, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeyFromCharacter(c.c), c.key) << static_cast<unsigned>(c.c);

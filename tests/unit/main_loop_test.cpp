@@ -37,7 +37,7 @@ class MainLoopTest : public DeskTest {
       for (;;) {
         BlankDescription();
         const bool idle = MainLoopTurn(s);
-        if (io.screen.RowText(14).find(kUnidentified) != std::string::npos) times.push_back(io.now);
+        if (io.screen.Row(14).find(kUnidentified) != std::string::npos) times.push_back(io.now);
         if (idle) MainLoopPause(s);
       }
     } catch (const VirtualStop&) {
@@ -87,8 +87,8 @@ TEST_F(MainLoopTest, IdentificationNamesTheChannelHoldingTheFrequency) {
   s.ChannelTable[5].Description = PadDescription("Repeater output");
   IdentificationTimes(0.5);
   EXPECT_EQ(s.Channel, "05");
-  EXPECT_NE(io.screen.RowText(14).find("Repeater output"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(10).find("05"), std::string::npos);
+  EXPECT_NE(io.screen.Row(14).find("Repeater output"), std::string::npos);
+  EXPECT_NE(io.screen.Row(10).find("05"), std::string::npos);
 }
 
 struct LookaheadCase {
@@ -140,8 +140,8 @@ TEST_F(MainLoopTest, LowerCasePOpensTheConfigurationScreen) {
   io.KeyAt(0.0, "p");
   io.KeyAt(0.1, "x");  // leaves it, redrawing the main screen
   RunKeys();
-  EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(2).find("Version 1.0"), std::string::npos);
+  EXPECT_NE(io.screen.Row(19).find("FREQUENCY"), std::string::npos);
+  EXPECT_NE(io.screen.Row(2).find("Version 1.0"), std::string::npos);
 }
 
 TEST_F(MainLoopTest, KeysWithoutAnOperationDoNothing) {

@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
-#include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 
 namespace rcv::test {
@@ -44,8 +44,8 @@ TEST_F(ProgramTest, FirstStartWritesDefaultsAndReadsTheReceiver) {
   EXPECT_EQ(ReadFile("RCVDESK.CFG"), kDefaultSettings);
   EXPECT_EQ(s.Frequency, "0433.920000");
   EXPECT_EQ(s.Mode, "3");
-  EXPECT_NE(io.screen.RowText(6).find("0433.920000"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(6).find("FMn"), std::string::npos);
+  EXPECT_NE(io.screen.Row(6).find("0433.920000"), std::string::npos);
+  EXPECT_NE(io.screen.Row(6).find("FMn"), std::string::npos);
   // The receiver was asked for frequency, then mode.
   const auto bodies = SentBodies();
   ASSERT_GE(bodies.size(), 2u);
@@ -69,8 +69,8 @@ TEST_F(ProgramTest, EscSavesTheStateAndClearsTheScreen) {
   EXPECT_EQ(RunUntil(10.0), 0);
   const std::string saved = ReadFile("RCVDESK.CFG");
   EXPECT_NE(saved.find("\r\n0146.520000\r\n"), std::string::npos);
-  EXPECT_EQ(io.screen.RowText(1), std::string(80, ' '));
-  EXPECT_EQ(io.screen.RowText(25), std::string(80, ' '));
+  EXPECT_EQ(io.screen.Row(1), std::string(80, ' '));
+  EXPECT_EQ(io.screen.Row(25), std::string(80, ' '));
   EXPECT_FALSE(io.serial_open);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
   io.KeyAt(2.0, "\x1B");
   io.KeyAt(3.5, "n");             // after the pause: a key for the main loop
   EXPECT_EQ(LoopUntil(3.0), -1);  // the question waits for its key
-  EXPECT_EQ(io.screen.Row(17).substr(1, question.size()), question);
+  EXPECT_EQ(io.screen.Cells(17, 2, question.size()), question);
   EXPECT_EQ(io.CursorRow(), 17);
   EXPECT_EQ(io.CursorColumn(), 2 + static_cast<int>(question.size()));
 
@@ -133,7 +133,7 @@ TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
     io.KeyAt(io.now + 1.0, "\x1B");
     io.KeyAt(io.now + 2.0, key);
     EXPECT_EQ(LoopUntil(io.now + 3.0), -1) << key;
-    EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));  // back on the main screen
+    EXPECT_EQ(io.screen.Cells(17, 2, 78), std::string(78, ' '));  // back on the main screen
     EXPECT_TRUE(io.serial_open);
     EXPECT_EQ(ReadFile("RCVDESK.CFG"), before);
   }
@@ -181,11 +181,12 @@ TEST_F(ProgramTest, StartupRemovesStaleTemporaryFiles) {
 
 // The report printed once the terminal is restored comes out as lines.
 TEST(LastWordsTest, PrintAsLinesWithTheirGlyphs) {
-  EXPECT_EQ(Utf8FromCp437("Program error # 53 \nRCVDESK.DB: File not found\n",
-                          ControlBytes::kGlyphsButLineFeed),
+  EXPECT_EQ(WithControlGlyphs("Program error # 53 \nRCVDESK.DB: File not found\n", true),
             "Program error # 53 \nRCVDESK.DB: File not found\n");
-  EXPECT_EQ(Utf8FromCp437("\xB0\x82\n\x01", ControlBytes::kGlyphsButLineFeed),
-            "\u2591\u00E9\n\u263A");
+  // Control characters never steer the terminal: the PC glyph, '?' for C1.
+  EXPECT_EQ(WithControlGlyphs("\u2591\u00E9\n\x01\x1B[2J\u009B\u0141\u00F3d\u017A", true),
+            "\u2591\u00E9\n\u263A\u2190[2J?\u0141\u00F3d\u017A");
+  EXPECT_EQ(WithControlGlyphs("a\nb", false), "a\u25D9b");
 }
 
 // A fault in the save itself is not followed by a second try.
@@ -227,7 +228,7 @@ TEST_F(ProgramTest, UnreadableSettingsFileIsReportedNotReplaced) {
   EXPECT_EQ(RunUntil(5.0), -1);
   EXPECT_TRUE(std::filesystem::is_directory("RCVDESK.CFG"));
   EXPECT_TRUE(s.SettingsLoaded);
-  EXPECT_NE(io.screen.RowText(2).find("Version 1.0"), std::string::npos);  // started
+  EXPECT_NE(io.screen.Row(2).find("Version 1.0"), std::string::npos);  // started
 }
 
 // A quit at the damaged-file message leaves the file as it was, so that
@@ -259,8 +260,10 @@ TEST_F(ProgramTest, FailuresOutsideTheErrorTableEndTheProgramReported) {
        "Program error # 5 \nIllegal function call (line one cut)\n"},
       {[](ProgramState&) { throw std::runtime_error(std::string(300, 'x')); },
        "Program error # 5 \nIllegal function call (" + std::string(160, 'x') + ")\n"},
-      {[](ProgramState&) { throw std::runtime_error("Z\xC3\xBCrich"); },
-       "Program error # 5 \nIllegal function call (Z\x81rich)\n"},
+      {[](ProgramState&) { throw std::runtime_error("Z\xC3\xBCrich \xD0\x9C"); },
+       "Program error # 5 \nIllegal function call (Z\u00FCrich \u041C)\n"},
+      {[](ProgramState&) { throw std::runtime_error("Z\x81rich"); },  // not UTF-8
+       "Program error # 5 \nIllegal function call (Z\u00FCrich)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);

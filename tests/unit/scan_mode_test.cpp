@@ -54,7 +54,7 @@ class ScanModeTest : public ConnectedDeskTest {
     EXPECT_THROW(ScanMode(s), VirtualIdle);
   }
 
-  std::string DelayShown() const { return io.screen.Row(24).substr(59, 19); }
+  std::string DelayShown() const { return io.screen.Cells(24, 60, 19); }
 
   std::vector<std::string> HelpRows() const {
     std::vector<std::string> rows;
@@ -115,7 +115,7 @@ TEST_F(ScanModeTest, SecondVisitResumesWhereTheFirstWasLeft) {
 TEST_F(ScanModeTest, ShowsTheScanHelpAndTheDelayWhilePaused) {
   const auto main_help = HelpRows();
   RunUntilIdle({});
-  EXPECT_NE(io.screen.RowText(20).find("<F>aster"), std::string::npos);
+  EXPECT_NE(io.screen.Row(20).find("<F>aster"), std::string::npos);
   EXPECT_EQ(DelayShown(), "Scan delay:*       ");
   EXPECT_NE(HelpRows(), main_help);
 }

@@ -23,7 +23,7 @@ TEST(SeekLogLineTest, NamesTheFirstChannelHoldingTheFrequency) {
   s.ChannelTable[5] = {"0145.500000", "2", Padded("Calling, two metres")};
   s.ChannelTable[12] = {"0145.500000", "2", Padded("Second copy")};
   s.ChannelTable[20] = {"0118.100000", "1", Padded("")};
-  s.ChannelTable[21] = {"0118.200000", "1", Padded("Z\x81rich Tower")};  // code page 437 u-umlaut
+  s.ChannelTable[21] = {"0118.200000", "1", "Łódź Tower Москва" + std::string(63, ' ')};
   const struct {
     const char* frequency;
     const char* mode;
@@ -33,8 +33,8 @@ TEST(SeekLogLineTest, NamesTheFirstChannelHoldingTheFrequency) {
       {"0118.100000", "1", "T 0118.100000 AM 20\n"},  // no description
       {"0145.510000", "4", "T 0145.510000 SSB\n"},    // no channel
       {"0145.510000", "3", "T 0145.510000 FMn\n"},
-      {"0145.510000", "", "T 0145.510000 ---\n"},                       // mode not known
-      {"0118.200000", "1", "T 0118.200000 AM 21 Z\u00fcrich Tower\n"},  // in UTF-8
+      {"0145.510000", "", "T 0145.510000 ---\n"},  // mode not known
+      {"0118.200000", "1", "T 0118.200000 AM 21 Łódź Tower Москва\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(SeekLogLine(s, "T", c.frequency, c.mode), c.line);
 }
@@ -121,7 +121,7 @@ TEST_F(SeekLogTest, FailingLogIsReportedOnceAndNeverTriedAgain) {
   const std::string row = io.screen.Row(17);
   EXPECT_NE(row.find("RCVDESK.LOG cannot be written (Permission denied)"), std::string::npos)
       << row;
-  EXPECT_EQ(row.substr(0, 9), io.screen.Row(16).substr(0, 9));  // the frame is kept
+  EXPECT_EQ(io.screen.Cells(17, 1, 9), io.screen.Cells(16, 1, 9));  // the frame is kept
   EXPECT_EQ(io.CursorRow(), 3);
   EXPECT_EQ(io.CursorColumn(), 3);
   EXPECT_EQ(io.KeysWaiting(), 0u);

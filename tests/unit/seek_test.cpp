@@ -20,7 +20,7 @@ namespace {
 
 class SeekTest : public ConnectedDeskTest {
  protected:
-  std::string IncrementShown() const { return io.screen.Row(6).substr(32, 6); }
+  std::string IncrementShown() const { return io.screen.Cells(6, 33, 6); }
 
   // Puts the program and the receiver on the same frequency and step.
   void Start(const std::string& text, std::uint64_t hz, const std::string& increment) {

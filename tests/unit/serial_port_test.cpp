@@ -70,7 +70,7 @@ TEST_P(UnopenablePortTest, FailsWithTheReasonUntilTheSettingsArePutRight) {
   EXPECT_FALSE(s.ErrorHandlerInForce);
   EXPECT_NE(s.PortFailure, "");
   EXPECT_EQ(io.wait_calls, 0u);
-  EXPECT_EQ(io.screen.RowText(19), std::string(80, ' '));  // no screen of its own
+  EXPECT_EQ(io.screen.Row(19), std::string(80, ' '));  // no screen of its own
   s.ComPort = "1";
   s.BaudRate = "1200";
   EXPECT_TRUE(OpenPort(s));

@@ -32,7 +32,10 @@ constexpr char kHeader[] =
     "2\r\n9600\r\n3\r\nMY.DB\r\nvi\r\n0430.000000\r\n0150.000000\r\n"
     "0140.000000\r\n0012.5\r\n42\r\n2\r\n 300000 \r\n";
 
-std::string Pad80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+// ASCII text padded to 80 columns; `columns` for text of other characters.
+std::string Pad80(const std::string& text, std::size_t columns = 0) {
+  return text + std::string(80 - (columns != 0 ? columns : text.size()), ' ');
+}
 
 // The three lines of a channel record, as the file holds them.
 std::string Record(const std::string& number_and_freq, const std::string& mode,
@@ -93,15 +96,15 @@ TEST_F(SettingsFileTest, FirstStartFileHoldsTheDefaultsAndReadsBackQuietly) {
   EXPECT_EQ(t.ComPort, "1");
   EXPECT_EQ(t.Channel, "01");
   EXPECT_EQ(t.ScanDelay, 1);
-  EXPECT_EQ(io.screen.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(io.screen.Row(1), std::string(80, ' '));
 }
 
 TEST_F(SettingsFileTest, RichStateWritesItsRecordsAndReadsBackWhole) {
   const std::int32_t delays[] = {524288, -5, std::numeric_limits<std::int32_t>::min()};
   const std::string delay_lines[] = {" 524288 ", "-5 ", "-2147483648 "};
-  // Commas, quotes, code page 437, a lone line feed; and a carriage return
-  // where a line end could swallow it.
-  const std::string odd = "Tower, \"north\" \x82\xE6\xFF\xB0\nend";
+  // Commas, quotes, letters beyond ASCII, a lone line feed (23 columns);
+  // and a carriage return where a line end could swallow it.
+  const std::string odd = "Tower, \"north\" \u00E9\u00B5\u00A0\u2591\nend";
   const std::string carriage = std::string(79, 'x') + "\r";
   for (std::size_t i = 0; i < std::size(delays); ++i) {
     SCOPED_TRACE(delays[i]);
@@ -110,7 +113,7 @@ TEST_F(SettingsFileTest, RichStateWritesItsRecordsAndReadsBackWhole) {
     w.BaudRate = "9600";
     w.LptNumber = "3";
     w.DatabaseName = " C:\\RADIO\\A, \"B\".DB ";  // kept whole, blanks included
-    w.EditorName = "vi -n \xE9";
+    w.EditorName = "vi -n \u0398";
     w.Frequency = "0433.920000";
     w.UpperLimit = "1999.999999";
     w.LowerLimit = "0025.000000";
@@ -119,7 +122,7 @@ TEST_F(SettingsFileTest, RichStateWritesItsRecordsAndReadsBackWhole) {
     w.Mode = "";  // line 11 empty: later lines must stay in place
     w.ScanDelay = delays[i];
     w.ChannelTable[0] = Channel("0100.000000", "1", "never saved");
-    w.ChannelTable[7] = Channel("0433.920000", "3", odd);
+    w.ChannelTable[7] = {"0433.920000", "3", Pad80(odd, 23)};
     w.ChannelTable[8] = Channel("0145.000000", "2", carriage);
     w.ChannelTable[42] = Channel(kNoFrequency, "1", "no frequency");
     w.ChannelTable[99] = Channel("1999.000000", "0", "last, \"channel\"   ");
@@ -134,11 +137,10 @@ TEST_F(SettingsFileTest, RichStateWritesItsRecordsAndReadsBackWhole) {
         "2\r\n9600\r\n3\r\n C:\\RADIO\\A, \"B\".DB \r\nvi -n \xCE\x98\r\n0433.920000\r\n"
         "1999.999999\r\n0025.000000\r\n0012.5\r\n42\r\n\r\n" +
         delay_lines[i] + "\r\n";
-    // The code page 437 bytes go out in UTF-8; the padding counts characters.
+    // UTF-8; the padding counts columns.
     const std::string odd_utf8 = "Tower, \"north\" \xC3\xA9\xC2\xB5\xC2\xA0\xE2\x96\x91\nend";
-    EXPECT_EQ(file, header + " 7 0433.920000\r\n3\r\n" + odd_utf8 +
-                        std::string(80 - odd.size(), ' ') + "\r\n" +
-                        Record(" 8 0145.000000", "2", carriage) +
+    EXPECT_EQ(file, header + " 7 0433.920000\r\n3\r\n" + odd_utf8 + std::string(80 - 23, ' ') +
+                        "\r\n" + Record(" 8 0145.000000", "2", carriage) +
                         Record(" 42 ----.------", "1", "no frequency") +
                         Record(" 99 1999.000000", "0", "last, \"channel\""));
     struct stat info {};
@@ -177,37 +179,39 @@ TEST_F(SettingsFileTest, StoredFrequencyAndModeAreNeverTaken) {
   EXPECT_EQ(s.ScanDelay, 300000);
 }
 
-TEST_F(SettingsFileTest, NamesAndDescriptionsAreUtf8InTheFileAndCodePage437Inside) {
+TEST_F(SettingsFileTest, FilesOfEitherKindAreReadAndUtf8IsWritten) {
   const std::string header_rest =
       "nano -w\r\n0145.010000\r\n0148.000000\r\n0144.000000\r\n0001.0\r\n01\r\n\r\n 1 \r\n";
   std::string e_acute_85;
   for (int i = 0; i < 85; ++i) e_acute_85 += "\xC3\xA9";
-  // As a Linux editor leaves it: UTF-8, padded by characters or not at
-  // all, a character code page 437 lacks, a line still in code page 437
-  // from an older file, and a description longer than 80 characters.
+  // As a Linux editor leaves it: UTF-8, padded by columns or not at all, a
+  // character code page 437 lacks, a line still in code page 437 from an
+  // older file, and a description longer than 80 columns.
   WriteFile("RCVDESK.CFG", "1\r\n1200\r\n1\r\nFunk/Z\xC3\xBCrich.db\r\n" + header_rest +
                                " 1 0118.100000\r\nA\r\nZ\xC3\xBCrich Tower \xC2\xB0 \xC2\xBD" +
                                std::string(80 - 16, ' ') + "\r\n" +
                                " 2 0121.500000\r\nA\r\nSt. P\xC3\xB6lten \xE2\x82\xAC\r\n" +
-                               " 3 0122.000000\r\nA\r\nM\x84laga\r\n" + " 4 0123.000000\r\nA\r\n" +
-                               e_acute_85 + "\r\n");
+                               " 3 0122.000000\r\nA\r\nM\x84laga \x01\x15\r\n" +
+                               " 4 0123.000000\r\nA\r\n" + e_acute_85 + "\r\n");
   EXPECT_FALSE(ReadInto(s));
-  EXPECT_EQ(s.DatabaseName, "Funk/Z\x81rich.db");
-  EXPECT_EQ(s.ChannelTable[1].Description, Pad80("Z\x81rich Tower \xF8 \xAB"));
-  EXPECT_EQ(s.ChannelTable[2].Description, Pad80("St. P\x94lten ?"));
-  EXPECT_EQ(s.ChannelTable[3].Description, Pad80("M\x84laga"));
-  EXPECT_EQ(s.ChannelTable[4].Description, std::string(80, '\x82'));
-
-  WriteSettings(s);
+  EXPECT_EQ(s.DatabaseName, "Funk/Z\u00FCrich.db");
+  EXPECT_EQ(s.ChannelTable[1].Description, Pad80("Z\u00FCrich Tower \u00B0 \u00BD", 16));
+  EXPECT_EQ(s.ChannelTable[2].Description, Pad80("St. P\u00F6lten \u20AC", 12));
+  // Control bytes stay control characters in a line of code page 437.
+  EXPECT_EQ(s.ChannelTable[3].Description, Pad80("M\u00E4laga \x01\x15", 9));
   std::string e_acute_80;
   for (int i = 0; i < 80; ++i) e_acute_80 += "\xC3\xA9";
+  EXPECT_EQ(s.ChannelTable[4].Description, e_acute_80);
+
+  WriteSettings(s);
   EXPECT_EQ(ReadFile("RCVDESK.CFG"),
             "1\r\n1200\r\n1\r\nFunk/Z\xC3\xBCrich.db\r\n" + header_rest +
                 " 1 0118.100000\r\nA\r\nZ\xC3\xBCrich Tower \xC2\xB0 \xC2\xBD" +
-                std::string(80 - 16, ' ') + "\r\n" + " 2 0121.500000\r\nA\r\nSt. P\xC3\xB6lten ?" +
-                std::string(80 - 12, ' ') + "\r\n" + " 3 0122.000000\r\nA\r\nM\xC3\xA4laga" +
-                std::string(80 - 6, ' ') + "\r\n" + " 4 0123.000000\r\nA\r\n" + e_acute_80 +
-                "\r\n");
+                std::string(80 - 16, ' ') + "\r\n" +
+                " 2 0121.500000\r\nA\r\nSt. P\xC3\xB6lten \xE2\x82\xAC" +
+                std::string(80 - 12, ' ') + "\r\n" +
+                " 3 0122.000000\r\nA\r\nM\xC3\xA4laga \x01\x15" + std::string(80 - 9, ' ') +
+                "\r\n" + " 4 0123.000000\r\nA\r\n" + e_acute_80 + "\r\n");
 
   ProgramState again(io);
   EXPECT_FALSE(ReadInto(again));
@@ -215,6 +219,69 @@ TEST_F(SettingsFileTest, NamesAndDescriptionsAreUtf8InTheFileAndCodePage437Insid
   for (int n = 1; n <= 4; ++n) {
     EXPECT_TRUE(SameChannel(again.ChannelTable[n], s.ChannelTable[n])) << "channel " << n;
   }
+}
+
+// Every character survives a save and the read after it: names and
+// descriptions of any script, wide characters padded and cut by columns,
+// letters and marks composed, and the characters code page 437 had only
+// among its control bytes.
+TEST_F(SettingsFileTest, EveryCharacterSurvivesTheRoundTrip) {
+  const struct {
+    int channel;
+    std::string description;  // as held, normalised
+    int columns;
+    std::string line;  // as the file holds it
+  } channels[] = {
+      {1, "Łódź Tower Москва", 17, "Łódź Tower Москва" + std::string(63, ' ')},
+      {2, "東京 Approach 📻", 16, "東京 Approach 📻" + std::string(64, ' ')},
+      {3, "☺ § ¶ ↑ ↓ → ←", 13, "☺ § ¶ ↑ ↓ → ←" + std::string(67, ' ')},
+      {4, "Ελληνικά, Čeština, Magyar ő", 27, "Ελληνικά, Čeština, Magyar ő" + std::string(53, ' ')},
+  };
+  s.DatabaseName = "/srv/radio/Москва.DB";
+  s.EditorName = "/opt/редактор -n";
+  for (const auto& c : channels) {
+    s.ChannelTable[c.channel] = {"0118.100000", "A",
+                                 c.description + std::string(80 - c.columns, ' ')};
+  }
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "北";  // 80 columns exactly
+  s.ChannelTable[5] = {"0118.500000", "A", wide};
+  WriteSettings(s);
+
+  const std::string file = ReadFile("RCVDESK.CFG");
+  EXPECT_NE(file.find("\r\n/srv/radio/Москва.DB\r\n/opt/редактор -n\r\n"), std::string::npos);
+  for (const auto& c : channels) EXPECT_NE(file.find("\r\n" + c.line + "\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\n" + wide + "\r\n"), std::string::npos);
+
+  ProgramState again(io);
+  EXPECT_FALSE(ReadInto(again));
+  EXPECT_EQ(again.DatabaseName, s.DatabaseName);
+  EXPECT_EQ(again.EditorName, s.EditorName);
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_TRUE(SameChannel(again.ChannelTable[n], s.ChannelTable[n])) << "channel " << n;
+  }
+}
+
+// What an editor may leave: a byte-order mark before the first line, and
+// letters written as letter and mark.  A file of ASCII alone is written
+// back byte for byte.
+TEST_F(SettingsFileTest, ByteOrderMarkSkippedMarksComposedAsciiUnchanged) {
+  // The frequency and mode lines as the state to be written holds them.
+  const std::string ascii =
+      "2\r\n9600\r\n3\r\nMY.DB\r\nvi\r\n0145.010000\r\n0150.000000\r\n0140.000000\r\n"
+      "0012.5\r\n42\r\n\r\n 300000 \r\n" +
+      Record(" 7 0433.920000", "3", "Tower, \"north\"");
+  WriteFile("RCVDESK.CFG", "\xEF\xBB\xBF" + ascii);
+  EXPECT_FALSE(ReadInto(s));
+  EXPECT_EQ(s.ComPort, "2");
+  WriteSettings(s);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), ascii);
+
+  WriteFile("RCVDESK.CFG", std::string(kHeader) +
+                               " 7 0433.920000\r\n3\r\nL\xC3\xB3"
+                               "dz\xCC\x81\r\n");
+  EXPECT_FALSE(ReadInto(s));
+  EXPECT_EQ(s.ChannelTable[7].Description, Pad80("L\u00F3d\u017A", 4));
 }
 
 // Files that WriteSettings never writes: damaged ones, and hand-edited ones
@@ -320,14 +387,14 @@ TEST_F(SettingsFileTest, DamagedAndHandEditedFiles) {
     r.ChannelTable[3] = Channel("0433.000000", "1", "in use before");
     EXPECT_EQ(ReadInto(r), c.message);
     if (c.message) {
-      EXPECT_EQ(io.screen.RowText(1),
+      EXPECT_EQ(io.screen.Row(1),
                 Pad80("File named 'RCVDESK.CFG' is no good.  You may wish to delete it so"));
-      EXPECT_EQ(io.screen.RowText(2), Pad80("that it can be recreated properly."));
-      EXPECT_EQ(io.screen.RowText(3), Pad80("Press any key to continue..."));
+      EXPECT_EQ(io.screen.Row(2), Pad80("that it can be recreated properly."));
+      EXPECT_EQ(io.screen.Row(3), Pad80("Press any key to continue..."));
       EXPECT_EQ(io.CursorRow(), 4);
       EXPECT_EQ(io.CursorColumn(), 1);
     } else {
-      EXPECT_EQ(io.screen.RowText(1), std::string(80, ' '));
+      EXPECT_EQ(io.screen.Row(1), std::string(80, ' '));
     }
     c.check(r);
   }
@@ -349,8 +416,8 @@ TEST_F(SettingsFileTest, SettingsThatAreNoRegularFileAreReportedNotRead) {
 TEST_F(SettingsFileTest, BadFileMessageStartsAtTheCursor) {
   io.MoveCursor(20, 1);
   EXPECT_TRUE(ReadInto(s));
-  EXPECT_EQ(io.screen.RowText(20).substr(0, 12), "File named '");
-  EXPECT_EQ(io.screen.RowText(22).substr(0, 28), "Press any key to continue...");
+  EXPECT_EQ(io.screen.Cells(20, 1, 12), "File named '");
+  EXPECT_EQ(io.screen.Cells(22, 1, 28), "Press any key to continue...");
   EXPECT_EQ(io.CursorRow(), 23);
 }
 

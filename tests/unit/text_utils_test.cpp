@@ -28,7 +28,10 @@ TEST(TextUtilsTest, PadRightFillsButNeverShortens) {
       {"", 4, "    "},
       {"", 0, ""},
       {"a\tb", 4, "a\tb "},
-      {"\xCD\xBA", 3, "\xCD\xBA "},  // bytes above 127 count one each
+      // Widths count columns: a letter one, a wide character two, a mark none.
+      {"\u0141\u00F3", 3, "\u0141\u00F3 "},
+      {"\u6771", 3, "\u6771 "},
+      {"q\u0303", 3, "q\u0303  "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PadRight(c.text, c.width), c.expected) << '"' << c.text << "\" to " << c.width;
@@ -47,7 +50,9 @@ TEST(TextUtilsTest, FixedWidthCutsOrFills) {
       {"AM", 0, ""},
       {"AM", -3, ""},
       {"", 3, "   "},
-      {"\xCD\xBA\xB0", 2, "\xCD\xBA"},
+      {"\u0141\u00F3d", 2, "\u0141\u00F3"},
+      {"\u6771\u4EAC", 3, "\u6771 "},  // no half of a wide character
+      {"q\u0303x", 1, "q\u0303"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FixedWidth(c.text, c.width), c.expected) << '"' << c.text << "\" to " << c.width;

@@ -283,7 +283,7 @@ TEST_F(TuningTest, RefreshesWriteTheirFieldsAndPutTheCursorBack) {
   RefreshChannel(s);
   RefreshFrequency(s);
   EXPECT_EQ(Cells(10, 9, 2), "42");
-  EXPECT_EQ(Cells(14, 9, 67), std::string(66, 'd') + "\xB3");
+  EXPECT_EQ(Cells(14, 9, 67), std::string(66, 'd') + "│");
   EXPECT_EQ(Cells(6, 45, 6), " Open ");
   EXPECT_EQ(io.CursorRow(), 20);
   EXPECT_EQ(io.CursorColumn(), 30);
