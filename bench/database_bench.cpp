@@ -1,8 +1,10 @@
 // The database search over a 100 MB database: its time beside `grep -c -i`
-// on the same file (in the C locale, where grep is fastest), and the peak
-// memory of the search.  Both run as child
-// processes, timed from start to end, the memory read from the search's
-// resource usage.  Best of the runs, the file in the page cache.
+// on the same file, and the peak memory of the search.  An ASCII term is
+// held against grep in the C locale, where grep is fastest; a term beyond
+// ASCII against grep in a UTF-8 locale, the one where grep folds its case.
+// Both run as child processes, timed from start to end, the memory read
+// from the search's resource usage.  Best of the runs, the file in the
+// page cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,8 +24,7 @@
 namespace {
 
 constexpr std::size_t kDatabaseBytes = 100u << 20;
-constexpr char kSearch[] = "tower";
-constexpr double kSpeedLimit = 0.5;  // at least half grep's speed
+constexpr double kTimesGrep = 2;  // at most twice grep's time
 constexpr double kMemoryLimitMiB = 8;
 
 // A database of plausible entries, about 2% of them towers.
@@ -33,8 +34,9 @@ class Database {
     char pattern[] = "/tmp/rcvdesk-bench-XXXXXX";
     directory_ = mkdtemp(pattern);
     path_ = directory_ + "/RCVDESK.DB";
-    const char* places[] = {"regional airport", "harbour", "Lake District", "city centre",
-                            "north ridge",      "coast",   "Z\xC3\xBCrich", "valley"};
+    const char* places[] = {"regional airport", "harbour",       "Lake District",     "city centre",
+                            "north ridge",      "coast",         "Z\xC3\xBCrich",     "valley",
+                            "Łódź Lublinek",    "Kraków Balice", "Москва Шереметьево"};
     const char* services[] = {"Approach",   "Ground", "Marine channel", "Repeater",    "Weather",
                               "PMR446",     "Taxi",   "Rail depot",     "Beacon",      "ATIS",
                               "Coastguard", "Radar",  "Delivery",       "Fire brigade"};
@@ -77,16 +79,15 @@ struct Run {
   std::string output;
 };
 
-// Runs `argv` with its output in a pipe; the time from fork to its end.
-Run RunChild(const std::vector<std::string>& argv) {
+// Runs `argv` in `locale` with its output in a pipe; the time from fork to
+// its end.
+Run RunChild(const std::vector<std::string>& argv, const char* locale) {
   int out[2];
   if (pipe(out) != 0) std::abort();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    // grep is fastest without multibyte characters to consider: the
-    // harder peer.
-    setenv("LC_ALL", "C", 1);
+    setenv("LC_ALL", locale, 1);
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
@@ -113,43 +114,65 @@ Run RunChild(const std::vector<std::string>& argv) {
   return run;
 }
 
-void BM_DatabaseSearch100MB(benchmark::State& state) {
+const Database& TheDatabase() {
   static const Database database;
+  return database;
+}
+
+// The search for `term` beside grep in `grep_locale`, its time at most
+// `limit` times grep's.
+void SearchBesideGrep(benchmark::State& state, const char* term, const char* grep_locale,
+                      double limit) {
+  const Database& database = TheDatabase();
+  const std::vector<std::string> grep = {"grep", "-c", "-i", term, database.Path()};
   // Once to bring the file into the page cache.
-  RunChild({"grep", "-c", "-i", kSearch, database.Path()});
+  RunChild(grep, grep_locale);
   double search = 1e9;
-  double grep = 1e9;
+  double grep_seconds = 1e9;
   long rss_kib = 0;
   std::string found;
   std::string grep_found;
   for (auto _ : state) {
-    const Run ours = RunChild({DATABASE_SEARCH_BINARY, database.Path(), kSearch});
-    const Run theirs = RunChild({"grep", "-c", "-i", kSearch, database.Path()});
+    const Run ours = RunChild({DATABASE_SEARCH_BINARY, database.Path(), term}, "C");
+    const Run theirs = RunChild(grep, grep_locale);
     search = std::min(search, ours.seconds);
-    grep = std::min(grep, theirs.seconds);
+    grep_seconds = std::min(grep_seconds, theirs.seconds);
     rss_kib = std::max(rss_kib, ours.max_rss_kib);
     found = ours.output;
     grep_found = theirs.output;
     state.SetIterationTime(ours.seconds);
   }
-  const double speed = grep / search;
+  const double times = search / grep_seconds;
   const double rss_mib = static_cast<double>(rss_kib) / 1024;
   state.counters["search_s"] = search;
-  state.counters["grep_s"] = grep;
-  state.counters["speed_vs_grep"] = speed;
+  state.counters["grep_s"] = grep_seconds;
+  state.counters["times_grep"] = times;
   state.counters["peak_rss_MiB"] = rss_mib;
   found.erase(found.find_last_not_of('\n') + 1);
   grep_found.erase(grep_found.find_last_not_of('\n') + 1);
-  std::fprintf(
-      stderr,
-      "database search of %zu MB for \"%s\": %.3f s beside LC_ALL=C grep -c -i %.3f s: %.2f of "
-      "grep's speed (limit >= %.2f) %s\n"
-      "  entries found %s, lines grep counted %s\n"
-      "  peak RSS of the search %.2f MiB (limit <= %.0f MiB) %s\n",
-      kDatabaseBytes >> 20, kSearch, search, grep, speed, kSpeedLimit,
-      speed >= kSpeedLimit ? "ok" : "TOO SLOW", found.c_str(), grep_found.c_str(), rss_mib,
-      kMemoryLimitMiB, rss_mib <= kMemoryLimitMiB ? "ok" : "TOO MUCH");
+  std::fprintf(stderr,
+               "database search of %zu MB for \"%s\": %.3f s beside LC_ALL=%s grep -c -i %.3f s: "
+               "%.2f times grep's time (limit <= %.2f) %s\n"
+               "  entries found %s, lines grep counted %s\n"
+               "  peak RSS of the search %.2f MiB (limit <= %.0f MiB) %s\n",
+               kDatabaseBytes >> 20, term, search, grep_locale, grep_seconds, times, limit,
+               times <= limit ? "ok" : "TOO SLOW", found.c_str(), grep_found.c_str(), rss_mib,
+               kMemoryLimitMiB, rss_mib <= kMemoryLimitMiB ? "ok" : "TOO MUCH");
 }
-BENCHMARK(BM_DatabaseSearch100MB)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// An ASCII term, and terms beyond ASCII typed in small letters where the
+// file has capitals.
+BENCHMARK_CAPTURE(SearchBesideGrep, ascii_tower, "tower", "C", kTimesGrep)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchBesideGrep, polish_lodz, "łódź", "C.UTF-8", kTimesGrep)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchBesideGrep, russian_moskva, "москва", "C.UTF-8", kTimesGrep)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

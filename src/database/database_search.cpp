@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "library/cp437_text.h"
 #include "library/folded_find.h"
@@ -35,14 +37,13 @@ bool SpelledInAsciiOnly(char32_t folded) {
 
 // What finds the places where a matching line may be, much faster than
 // judging every line: the longest ASCII stretch of the terms, or the
-// spellings of one of their other characters.
+// spellings of one of their other characters, whichever finds the fewest
+// places in a sample of the file.
 class Prefilter {
  public:
   explicit Prefilter(const std::vector<std::string>& terms) {
     bool ascii_only[0x80];
     for (char32_t c = 0; c < 0x80; ++c) ascii_only[c] = SpelledInAsciiOnly(c);
-    std::string_view stretch;
-    std::vector<std::string> fewest;
     for (const std::string& term : terms) {
       for (std::size_t at = 0; at < term.size();) {
         std::size_t length = 0;
@@ -50,34 +51,64 @@ class Prefilter {
                ascii_only[static_cast<unsigned char>(term[at + length])]) {
           ++length;
         }
-        if (length > stretch.size()) stretch = std::string_view(term).substr(at, length);
+        if (length > stretch_.size()) stretch_ = term.substr(at, length);
         at += length;
         if (at == term.size()) break;
         const Character ch = CharacterAt(term, at);
         at += ch.length;
         if (ch.c < 0x80) continue;
         std::vector<std::string> spellings = Spellings(ch.c);
-        if (!spellings.empty() && (fewest.empty() || spellings.size() < fewest.size())) {
-          fewest = std::move(spellings);
-        }
+        if (!spellings.empty()) characters_.push_back(std::move(spellings));
       }
-    }
-    // A character outside ASCII is rarer than a short ASCII stretch.
-    constexpr std::size_t kLongStretch = 4;
-    if (!fewest.empty() && stretch.size() < kLongStretch) {
-      spellings_.emplace(std::move(fewest));
-    } else if (!stretch.empty()) {
-      ascii_.emplace(stretch);
     }
   }
 
+  // Chooses the one that finds the fewest places in `sample`, each a line
+  // judged, and then stops the least often on the way.
+  void Choose(std::string_view sample) {
+    const ByteCounts counts = CountBytes(sample);
+    auto cost = [&](const auto& finder) {
+      std::size_t places = 0;
+      finder.ForEach(sample, [&places](std::size_t place) {
+        ++places;
+        return place + 1;
+      });
+      return std::pair{places, finder.Stops(counts)};
+    };
+    std::pair<std::size_t, std::size_t> least{std::numeric_limits<std::size_t>::max(), 0};
+    if (!stretch_.empty()) {
+      ascii_.emplace(stretch_);
+      least = cost(*ascii_);
+    }
+    for (const std::vector<std::string>& spellings : characters_) {
+      SpellingFinder finder(spellings, &counts);
+      const auto c = cost(finder);
+      if (c < least || !Any()) {
+        least = c;
+        ascii_.reset();
+        spellings_.emplace(std::move(finder));
+      }
+    }
+    chosen_ = true;
+  }
+
+  bool Chosen() const { return chosen_; }
   bool Any() const { return ascii_ || spellings_; }
 
-  std::size_t Find(std::string_view text, std::size_t from) const {
-    return ascii_ ? ascii_->Find(text, from) : spellings_->Find(text, from);
+  // As FoldedFinder::ForEach.
+  template <typename OnPlace>
+  void ForEach(std::string_view text, OnPlace&& on_place) const {
+    if (ascii_) {
+      ascii_->ForEach(text, on_place);
+    } else {
+      spellings_->ForEach(text, on_place);
+    }
   }
 
  private:
+  std::string stretch_;
+  std::vector<std::vector<std::string>> characters_;
+  bool chosen_ = false;
   std::optional<FoldedFinder> ascii_;
   std::optional<SpellingFinder> spellings_;
 };
@@ -94,22 +125,24 @@ class LineJudge {
   // Whole lines, each ended by LF except perhaps the last; false once the
   // taker wants no more.
   bool Lines(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t start = at;
-      if (prefilter_.Any()) {
-        // Only a line holding what the prefilter finds can match.
-        const std::size_t hit = prefilter_.Find(text, at);
-        if (hit == std::string_view::npos) return true;
-        const std::size_t lf = text.rfind('\n', hit);
-        if (lf != std::string_view::npos && lf >= at) start = lf + 1;
-      }
+    if (!prefilter_.Chosen()) prefilter_.Choose(text);
+    bool more = true;
+    auto line_at = [&](std::size_t start) {
       std::size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
-      if (!Line(text.substr(start, end - start))) return false;
-      at = end + 1;
+      more = Line(text.substr(start, end - start));
+      return more && end < text.size() ? end + 1 : std::string_view::npos;
+    };
+    if (!prefilter_.Any()) {
+      for (std::size_t at = 0; at != std::string_view::npos && at < text.size();) at = line_at(at);
+      return more;
     }
-    return true;
+    // Only a line holding what the prefilter finds can match.
+    prefilter_.ForEach(text, [&](std::size_t place) {
+      const void* lf = memrchr(text.data(), '\n', place);
+      return line_at(lf == nullptr ? 0 : static_cast<const char*>(lf) - text.data() + 1);
+    });
+    return more;
   }
 
   // One line without its LF.
@@ -125,15 +158,22 @@ class LineJudge {
     const std::string_view description = line.substr(second + 1);
     const bool high = HasHighBytes(description);
     if (needs_high_bytes_ && !high) return true;
-    // The line as a whole is UTF-8 or code page 437.
-    folder_.Take(description, !high || IsUtf8(line));
+    // The line as a whole is UTF-8 or code page 437; the description is
+    // checked as it is folded, the rest here.
+    folder_.Take(description, high && !IsUtf8(line.substr(0, second + 1)));
     for (const std::string& term : terms_) {
-      if (folder_.Folded().find(term) == std::string::npos) return true;
+      if (folder_.Folded().find(term) == std::string_view::npos) return true;
     }
     DatabaseEntry entry;
-    entry.mhz = NumericValue(CollapseSpaces(std::string(line.substr(0, first))));
+    // The number is read from the first character that is no blank: what
+    // collapsing the blanks would leave at the start.
+    std::string_view frequency = line.substr(0, first);
+    frequency.remove_prefix(std::min(frequency.find_first_not_of(' '), frequency.size()));
+    entry.mhz = NumericValue(frequency);
     if (entry.mhz <= 0) return true;  // no entry; a signed frequency is none either
-    entry.mode = CollapseSpaces(std::string(line.substr(first + 1, second - first - 1)));
+    const std::string_view mode = line.substr(first + 1, second - first - 1);
+    entry.mode = mode.find(' ') == std::string_view::npos ? std::string(mode)
+                                                          : CollapseSpaces(std::string(mode));
     entry.description = folder_.Text();
     return take_(entry);
   }

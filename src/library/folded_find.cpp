@@ -27,23 +27,15 @@ int Commonness(unsigned char folded) {
   return folded < 0x80 ? 5 : 0;
 }
 
-// The next place of a byte at or after `at`, found with memchr and kept
-// until passed, so that each part of the text is scanned once per byte.
-struct Stream {
-  unsigned char byte;
-  const char* next = nullptr;
-  bool done = false;
-
-  const char* At(const char* at, const char* end) {
-    if (!done && (next == nullptr || next < at)) {
-      next = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)));
-      done = next == nullptr;
-    }
-    return done ? nullptr : next;
-  }
-};
-
 }  // namespace
+
+const char* ByteStream::At(const char* at, const char* end) {
+  if (!done && (next == nullptr || next < at)) {
+    next = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)));
+    done = next == nullptr;
+  }
+  return done ? nullptr : next;
+}
 
 FoldedFinder::FoldedFinder(std::string_view needle) : needle_(needle) {
   for (char& c : needle_) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
@@ -57,18 +49,30 @@ FoldedFinder::FoldedFinder(std::string_view needle) : needle_(needle) {
   }
 }
 
+std::size_t FoldedFinder::Stops(const ByteCounts& counts) const {
+  return counts[rare_one_] + (rare_other_ != rare_one_ ? counts[rare_other_] : 0);
+}
+
+FoldedFinder::Streams FoldedFinder::Start() const {
+  Streams streams{ByteStream{rare_one_}, ByteStream{rare_other_}};
+  streams.other.done = rare_other_ == rare_one_;
+  return streams;
+}
+
 std::size_t FoldedFinder::Find(std::string_view text, std::size_t from) const {
+  Streams streams = Start();
+  return Next(streams, text, from);
+}
+
+std::size_t FoldedFinder::Next(Streams& streams, std::string_view text, std::size_t from) const {
   const std::size_t n = needle_.size();
   if (from > text.size() || text.size() - from < n) return std::string_view::npos;
   if (n == 0) return from;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  Stream one{rare_one_};
-  Stream other{rare_other_};
-  other.done = rare_other_ == rare_one_;
   for (const char* at = begin + from + rare_; at < end;) {
-    const char* first = one.At(at, end);
-    const char* second = other.At(at, end);
+    const char* first = streams.one.At(at, end);
+    const char* second = streams.other.At(at, end);
     if (first == nullptr && second == nullptr) return std::string_view::npos;
     const char* hit =
         first == nullptr ? second : (second == nullptr ? first : std::min(first, second));
@@ -85,38 +89,124 @@ std::size_t FoldedFinder::Find(std::string_view text, std::size_t from) const {
   return std::string_view::npos;
 }
 
-SpellingFinder::SpellingFinder(std::vector<std::string> spellings)
-    : spellings_(std::move(spellings)) {
-  for (const std::string& spelling : spellings_) {
-    const auto last = static_cast<unsigned char>(spelling.back());
-    if (std::find(last_bytes_.begin(), last_bytes_.end(), last) == last_bytes_.end()) {
-      last_bytes_.push_back(last);
+ByteCounts CountBytes(std::string_view sample) {
+  ByteCounts counts{};
+  for (const char c : sample) ++counts[static_cast<unsigned char>(c)];
+  return counts;
+}
+
+namespace {
+
+// For each spelling, where the byte to look for stands: the bytes looked
+// for, taken together, the rarest in `counts` (a byte that several
+// spellings share is looked for once), the later places on a tie.  Every
+// choice is weighed while there are few of them, else each spelling's
+// rarest byte is taken.
+std::vector<std::size_t> RarestOffsets(const std::vector<std::string>& spellings,
+                                       const ByteCounts& counts) {
+  std::size_t choices = 1;
+  for (const std::string& spelling : spellings) {
+    choices *= spelling.size();
+    if (choices > 4096) break;
+  }
+  std::vector<std::size_t> offsets(spellings.size());
+  for (std::size_t i = 0; i < spellings.size(); ++i) offsets[i] = spellings[i].size() - 1;
+  auto cost = [&](const std::vector<std::size_t>& chosen) {
+    std::array<bool, 256> taken{};
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(spellings[i][chosen[i]]);
+      if (!taken[byte]) total += counts[byte];
+      taken[byte] = true;
+    }
+    return total;
+  };
+  if (choices > 4096) {
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+      for (std::size_t k = spellings[i].size() - 1; k-- > 0;) {
+        if (counts[static_cast<unsigned char>(spellings[i][k])] <
+            counts[static_cast<unsigned char>(spellings[i][offsets[i]])]) {
+          offsets[i] = k;
+        }
+      }
+    }
+    return offsets;
+  }
+  // Counting down from the last places, so that the later win ties.
+  std::vector<std::size_t> chosen = offsets;
+  std::size_t best = cost(offsets);
+  for (;;) {
+    std::size_t i = 0;
+    while (i < chosen.size() && chosen[i] == 0) {
+      chosen[i] = spellings[i].size() - 1;
+      ++i;
+    }
+    if (i == chosen.size()) return offsets;
+    --chosen[i];
+    const std::size_t c = cost(chosen);
+    if (c < best) {
+      best = c;
+      offsets = chosen;
     }
   }
 }
 
+}  // namespace
+
+SpellingFinder::SpellingFinder(std::vector<std::string> spellings, const ByteCounts* counts)
+    : spellings_(std::move(spellings)) {
+  if (counts) {
+    offsets_ = RarestOffsets(spellings_, *counts);
+  } else {
+    for (const std::string& spelling : spellings_) offsets_.push_back(spelling.size() - 1);
+  }
+  for (std::size_t i = 0; i < spellings_.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(spellings_[i][offsets_[i]]);
+    if (std::find(bytes_.begin(), bytes_.end(), byte) == bytes_.end()) bytes_.push_back(byte);
+  }
+}
+
+std::size_t SpellingFinder::Stops(const ByteCounts& counts) const {
+  std::size_t stops = 0;
+  for (const unsigned char byte : bytes_) stops += counts[byte];
+  return stops;
+}
+
+std::vector<ByteStream> SpellingFinder::Start() const {
+  std::vector<ByteStream> streams;
+  for (const unsigned char byte : bytes_) streams.push_back(ByteStream{byte});
+  return streams;
+}
+
 std::size_t SpellingFinder::Find(std::string_view text, std::size_t from) const {
+  std::vector<ByteStream> streams = Start();
+  return Next(streams, text, from);
+}
+
+std::size_t SpellingFinder::Next(std::vector<ByteStream>& streams, std::string_view text,
+                                 std::size_t from) const {
   if (from > text.size() || spellings_.empty()) return std::string_view::npos;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  std::vector<Stream> streams;
-  streams.reserve(last_bytes_.size());
-  for (const unsigned char byte : last_bytes_) streams.push_back(Stream{byte});
   for (const char* at = begin + from; at < end;) {
     const char* hit = nullptr;
-    for (Stream& stream : streams) {
+    for (ByteStream& stream : streams) {
       const char* next = stream.At(at, end);
       if (next != nullptr && (hit == nullptr || next < hit)) hit = next;
     }
     if (hit == nullptr) return std::string_view::npos;
-    // The spellings that end at the hit, the shortest start first.
+    // The spellings whose byte looked for stands at the hit.
     std::size_t found = std::string_view::npos;
-    for (const std::string& spelling : spellings_) {
-      const std::size_t length = spelling.size();
-      if (static_cast<unsigned char>(spelling.back()) != static_cast<unsigned char>(*hit)) continue;
-      if (static_cast<std::size_t>(hit + 1 - (begin + from)) < length) continue;
-      const char* start = hit + 1 - length;
-      if (std::memcmp(start, spelling.data(), length) != 0) continue;
+    for (std::size_t i = 0; i < spellings_.size(); ++i) {
+      const std::string& spelling = spellings_[i];
+      const std::size_t offset = offsets_[i];
+      if (static_cast<unsigned char>(spelling[offset]) != static_cast<unsigned char>(*hit)) {
+        continue;
+      }
+      if (static_cast<std::size_t>(hit - (begin + from)) < offset) continue;
+      const char* start = hit - offset;
+      if (static_cast<std::size_t>(end - start) < spelling.size()) continue;
+      if (std::memcmp(start, spelling.data(), spelling.size()) != 0) continue;
       found = std::min(found, static_cast<std::size_t>(start - begin));
     }
     if (found != std::string_view::npos) return found;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -38,99 +39,121 @@ void NormalizeInto(std::string_view utf8, std::vector<int>& work, std::string& o
   for (utf8proc_ssize_t i = 0; i < n; ++i) AppendUtf8(out, static_cast<char32_t>(work[i]));
 }
 
-std::vector<char32_t> NormalizedCharacter(char32_t c) {
-  std::string utf8;
-  AppendUtf8(utf8, c);
-  std::vector<int> work;
-  std::string out;
-  NormalizeInto(utf8, work, out);
-  std::vector<char32_t> result;
-  for (std::size_t at = 0; at < out.size();) {
-    const Utf8Character d = Utf8At(out, at);
-    result.push_back(d.c);
-    at += d.length;
+// A few characters, on the stack: what one character becomes when folded
+// or normalised.
+struct Few {
+  std::array<utf8proc_int32_t, 8> c{};
+  std::size_t n = 0;
+  bool operator==(const Few& other) const {
+    return n == other.n && std::equal(c.begin(), c.begin() + n, other.c.begin());
   }
-  return result;
+};
+
+Few NormalizedCharacter(char32_t c) {
+  Few out;
+  int boundary = 0;
+  const auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), out.c.data(),
+                                         out.c.size(), kNfc, &boundary);
+  if (n <= 0 || static_cast<std::size_t>(n) > out.c.size()) return out;
+  out.n = static_cast<std::size_t>(utf8proc_normalize_utf32(out.c.data(), n, kNfc));
+  return out;
 }
 
 const utf8proc_property_t& Property(char32_t c) {
   return *utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
 }
 
-bool HasCanonicalDecomposition(char32_t c) {
-  const utf8proc_property_t& p = Property(c);
+bool HasCanonicalDecomposition(const utf8proc_property_t& p) {
   return p.decomp_seqindex != UINT16_MAX && p.decomp_type == 0;
 }
 
 bool IsHangulSyllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
 // The full case folding of one character (ß gives ss).
-std::vector<int> FullFold(char32_t c) {
-  std::vector<int> out(8);
+Few FullFold(char32_t c) {
+  Few out;
   int boundary = 0;
-  const auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), out.data(), 8,
-                                         UTF8PROC_CASEFOLD, &boundary);
-  out.resize(n > 0 && n <= 8 ? static_cast<std::size_t>(n) : 0);
+  const auto n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), out.c.data(),
+                                         out.c.size(), UTF8PROC_CASEFOLD, &boundary);
+  out.n = n > 0 && static_cast<std::size_t>(n) <= out.c.size() ? static_cast<std::size_t>(n) : 0;
   return out;
 }
 
 // Simple case folding: the full folding where that is one character, else
 // the lower case when it folds the same way (ẞ to ß), else the character.
-char32_t SimpleFold(char32_t c) {
-  const utf8proc_property_t& p = Property(c);
+char32_t SimpleFold(char32_t c, const utf8proc_property_t& p) {
   if (p.casefold_seqindex == UINT16_MAX && p.lowercase_seqindex == UINT16_MAX) return c;
-  const std::vector<int> full = FullFold(c);
-  if (full.size() == 1) return static_cast<char32_t>(full[0]);
+  const Few full = FullFold(c);
+  if (full.n == 1) return static_cast<char32_t>(full.c[0]);
   const auto lower = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
   return lower != c && FullFold(lower) == full ? lower : c;
 }
 
-// Below U+0300 every character stays.
-bool MayNormalize(char32_t c) {
+// A mark, or a character that may join the one before it.  Below U+0300
+// no character is either.
+bool Joins(char32_t c, const utf8proc_property_t& p) {
   if (c < 0x300) return false;
-  const utf8proc_property_t& p = Property(c);
   if (p.combining_class != 0) return true;
   if (p.category == UTF8PROC_CATEGORY_MN || p.category == UTF8PROC_CATEGORY_MC ||
       p.category == UTF8PROC_CATEGORY_ME) {
     return true;
   }
-  if (c >= 0x1100 && c <= 0x11FF) return true;  // Hangul jamo join into syllables
-  if (!HasCanonicalDecomposition(c)) return false;
-  const std::vector<char32_t> normalized = NormalizedCharacter(c);
-  return normalized.size() != 1 || normalized[0] != c;
+  return c >= 0x1100 && c <= 0x11FF;  // Hangul jamo join into syllables
 }
 
-// Case mappings stop short of this.
-constexpr char32_t kCasedEnd = 0x20000;
-// Canonical decompositions stop short of this.
-constexpr char32_t kDecomposedEnd = 0x30000;
+bool StaysAlone(char32_t c, const Few& normalized) {
+  return normalized.n == 1 && static_cast<char32_t>(normalized.c[0]) == c;
+}
 
-// What the search needs at speed, worked out once: folding and the
-// normalisation test for the Basic Multilingual Plane, and what is needed to
-// list the spellings of a character.
+// Whether text holding `c` may change when normalised; below U+0300 every
+// character stays.
+bool MayNormalize(char32_t c) {
+  const utf8proc_property_t& p = Property(c);
+  if (Joins(c, p)) return true;
+  return c >= 0x300 && HasCanonicalDecomposition(p) && !StaysAlone(c, NormalizedCharacter(c));
+}
+
+char32_t SimpleFold(char32_t c) { return SimpleFold(c, Property(c)); }
+
+// Case mappings and canonical decompositions stop short of this.
+constexpr char32_t kMappedEnd = 0x30000;
+
+// What the search needs at speed, worked out once: for each character of
+// the Basic Multilingual Plane its folding and whether it may change when
+// normalised, in one word; and what is needed to list the spellings of a
+// character.
+constexpr std::uint32_t kMayNormalize = 1u << 31;
 struct Tables {
-  std::array<char32_t, 0x10000> fold{};
-  std::array<bool, 0x10000> may_normalize{};
+  std::array<std::uint32_t, 0x10000> plane{};
+  // The same for the characters of two bytes in UTF-8 whose folding takes
+  // two bytes too and that stay as they are when normalised: the folding,
+  // else 0.  Most letters of Europe are among them.
+  std::array<std::uint16_t, 0x800> two_bytes{};
   // (folded, character) for every character that folds to another, sorted.
   std::vector<std::pair<char32_t, char32_t>> folded_from;
   // Characters that normalisation makes out of others, sorted.
   std::vector<char32_t> made_by_normalization;
 
   Tables() {
-    for (char32_t c = 0; c < kCasedEnd; ++c) {
-      const char32_t f = SimpleFold(c);
-      if (c < 0x10000) fold[c] = f;
+    for (char32_t c = 0; c < kMappedEnd; ++c) {
+      const utf8proc_property_t& p = Property(c);
+      const char32_t f = SimpleFold(c, p);
+      if (c < 0x10000) plane[c] = f | (Joins(c, p) ? kMayNormalize : 0);
       if (f != c) folded_from.emplace_back(f, c);
-    }
-    std::sort(folded_from.begin(), folded_from.end());
-    for (char32_t c = 0; c < 0x10000; ++c) may_normalize[c] = MayNormalize(c);
-    for (char32_t c = 0x80; c < kDecomposedEnd; ++c) {
-      if (!HasCanonicalDecomposition(c)) continue;
+      if (c < 0x80 || !HasCanonicalDecomposition(p)) continue;
       // A composed letter is made from letter and mark; a singleton (the
       // Kelvin sign) becomes the character it stands for; a character kept
       // out of composition falls apart into its letter and mark.
-      for (const char32_t made : NormalizedCharacter(c)) made_by_normalization.push_back(made);
+      const Few normalized = NormalizedCharacter(c);
+      for (std::size_t i = 0; i < normalized.n; ++i) {
+        made_by_normalization.push_back(static_cast<char32_t>(normalized.c[i]));
+      }
+      if (c < 0x10000 && !StaysAlone(c, normalized)) plane[c] |= kMayNormalize;
     }
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+      if (plane[c] < 0x800) two_bytes[c] = static_cast<std::uint16_t>(plane[c]);
+    }
+    std::sort(folded_from.begin(), folded_from.end());
     std::sort(made_by_normalization.begin(), made_by_normalization.end());
     made_by_normalization.erase(
         std::unique(made_by_normalization.begin(), made_by_normalization.end()),
@@ -144,11 +167,11 @@ const Tables& TheTables() {
 }
 
 bool MayNormalizeFast(const Tables& tables, char32_t c) {
-  return c < 0x10000 ? tables.may_normalize[c] : MayNormalize(c);
+  return c < 0x10000 ? (tables.plane[c] & kMayNormalize) != 0 : MayNormalize(c);
 }
 
 char32_t FoldFast(const Tables& tables, char32_t c) {
-  return c < 0x10000 ? tables.fold[c] : SimpleFold(c);
+  return c < 0x10000 ? tables.plane[c] & ~kMayNormalize : SimpleFold(c);
 }
 
 // ASCII is folded without the tables, which are built only once some
@@ -278,14 +301,102 @@ std::string FoldCase(std::string_view normalized) {
   return out;
 }
 
-void LineFolder::Take(std::string_view bytes, bool utf8) {
-  folded_.clear();
-  if (AllAscii(bytes)) {
-    text_.assign(bytes);
-  } else {
-    DecodeInto(bytes, utf8, work_, text_);
+char* LineFolder::Room(std::size_t size) {
+  if (size > folded_capacity_) {
+    folded_capacity_ = std::max(size, 2 * folded_capacity_);
+    folded_ = std::make_unique<char[]>(folded_capacity_);
   }
-  AppendFolded(folded_, text_);
+  return folded_.get();
+}
+
+void LineFolder::Take(std::string_view bytes, bool cp437) {
+  taken_ = bytes;
+  as_taken_ = true;
+  if (cp437) {
+    Decode(false);
+    return;
+  }
+  // This runs for every line that may match: ASCII eight bytes at a time
+  // and the characters of two bytes are taken here, the rest through
+  // Utf8At.  A folded character takes at most half as many bytes again as
+  // its capital (Ⱥ two, ⱥ three), so the buffer never grows on the way.
+  const std::size_t n = bytes.size();
+  char* const out = Room(n + n / 2 + 8);
+  std::size_t written = 0;
+  const Tables* tables = nullptr;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  constexpr std::uint64_t kEach = 0x0101010101010101u;
+  for (std::size_t at = 0; at < n;) {
+    const unsigned char byte = p[at];
+    if (byte < 0x80) {
+      std::uint64_t word = 0;
+      if (n - at >= 8 && (std::memcpy(&word, p + at, 8), (word & (0x80 * kEach)) == 0)) {
+        // High bits where a byte is above 'Z', and where it is 'A' or
+        // above: a capital gains 0x20.
+        const std::uint64_t above_z = word + (0x7F - 'Z') * kEach;
+        const std::uint64_t from_a = word + (0x80 - 'A') * kEach;
+        word |= (from_a & ~above_z & (0x80 * kEach)) >> 2;
+        std::memcpy(out + written, &word, 8);
+        written += 8;
+        at += 8;
+      } else {
+        out[written++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        ++at;
+      }
+      continue;
+    }
+    if (tables == nullptr) tables = &TheTables();
+    Utf8Character ch{0, 0};
+    if (byte >= 0xC2 && byte <= 0xDF && at + 1 < n && (p[at + 1] & 0xC0) == 0x80) {
+      ch = {static_cast<char32_t>(((byte & 0x1F) << 6) | (p[at + 1] & 0x3F)), 2};
+      if (const std::uint16_t folded = tables->two_bytes[ch.c]) {
+        out[written++] = static_cast<char>(0xC0 | (folded >> 6));
+        out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
+        at += 2;
+        continue;
+      }
+    } else {
+      ch = Utf8At(bytes, at);
+    }
+    if (ch.length == 0) {  // not UTF-8 after all
+      Decode(false);
+      return;
+    }
+    const std::uint32_t entry = ch.c < 0x10000
+                                    ? tables->plane[ch.c]
+                                    : SimpleFold(ch.c) | (MayNormalize(ch.c) ? kMayNormalize : 0);
+    if ((entry & kMayNormalize) != 0) {
+      Decode(true);
+      return;
+    }
+    const char32_t folded = entry;
+    if (folded == ch.c) {
+      for (std::size_t i = 0; i < ch.length; ++i) out[written++] = static_cast<char>(p[at + i]);
+    } else if (folded < 0x800) {
+      out[written++] = static_cast<char>(0xC0 | (folded >> 6));
+      out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
+    } else if (folded < 0x10000) {
+      out[written++] = static_cast<char>(0xE0 | (folded >> 12));
+      out[written++] = static_cast<char>(0x80 | ((folded >> 6) & 0x3F));
+      out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
+    } else {
+      out[written++] = static_cast<char>(0xF0 | (folded >> 18));
+      out[written++] = static_cast<char>(0x80 | ((folded >> 12) & 0x3F));
+      out[written++] = static_cast<char>(0x80 | ((folded >> 6) & 0x3F));
+      out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
+    }
+    at += ch.length;
+  }
+  folded_size_ = written;
+}
+
+void LineFolder::Decode(bool utf8) {
+  as_taken_ = false;
+  DecodeInto(taken_, utf8, work_, text_);
+  std::string folded;
+  AppendFolded(folded, text_);
+  std::memcpy(Room(folded.size()), folded.data(), folded.size());
+  folded_size_ = folded.size();
 }
 
 std::vector<std::string> Spellings(char32_t folded) {

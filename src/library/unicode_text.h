@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,19 +49,31 @@ char32_t FoldCase(char32_t c);
 // The folded text of normalised text.
 std::string FoldCase(std::string_view normalized);
 
-// A line of a file ready to be searched: the text (normalised) and its
-// folded twin.  The buffers are kept from one line to the next, so that a
-// search over a large file allocates nothing per line.
+// A line of a file ready to be searched: its folded text, and its text
+// (normalised) for when it matches.  Built in one pass for a line of UTF-8
+// that is normalised already, the usual case; the buffers are kept from one
+// line to the next, so that a search over a large file allocates nothing per
+// line.
 class LineFolder {
  public:
-  // Decodes `bytes`: UTF-8 when `utf8`, else code page 437.
-  void Take(std::string_view bytes, bool utf8);
-  const std::string& Text() const { return text_; }
-  const std::string& Folded() const { return folded_; }
+  // Takes `bytes`, UTF-8 unless `cp437` (decided for the whole line) or
+  // they turn out not to be.  They must last as long as Text() is used.
+  void Take(std::string_view bytes, bool cp437 = false);
+  std::string_view Folded() const { return {folded_.get(), folded_size_}; }
+  std::string_view Text() const { return as_taken_ ? taken_ : std::string_view(text_); }
 
  private:
+  // The slow way: decode, normalise, then fold.
+  void Decode(bool utf8);
+  // Room for `size` folded bytes.
+  char* Room(std::size_t size);
+
+  std::string_view taken_;
+  bool as_taken_ = true;
   std::string text_;
-  std::string folded_;
+  std::unique_ptr<char[]> folded_;
+  std::size_t folded_size_ = 0;
+  std::size_t folded_capacity_ = 0;
   std::vector<int> work_;
 };
 

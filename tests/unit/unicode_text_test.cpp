@@ -212,8 +212,8 @@ TEST(UnicodeTextTest, SpellingsOfACharacterInEitherKindOfFile) {
 
 // What the search's prefilter relies on: a line that holds a character
 // once decoded, normalised and folded holds one of its spellings byte for
-// byte.  Every character as a line of UTF-8, and every byte of code page
-// 437 as a line of its own.
+// byte.  Every character as a line of UTF-8, alone, decomposed, and with
+// marks after it; and every byte of code page 437 as a line of its own.
 TEST(UnicodeTextTest, ALineHoldingACharacterHoldsOneOfItsSpellings) {
   auto check = [](const std::string& line) {
     const std::string folded = FoldCase(TextFromBytes(line));
@@ -232,10 +232,15 @@ TEST(UnicodeTextTest, ALineHoldingACharacterHoldsOneOfItsSpellings) {
   int wrong = 0;
   for (char32_t c = 0x80; c < 0x30000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    // Alone, and with marks after it that may take it apart.
-    for (const std::string& after : {std::string(), Utf8(0x0323) + Utf8(0x0332)}) {
-      if (!check(Utf8(c) + after) && ++wrong <= 10) {
-        ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << " with " << after;
+    utf8proc_uint8_t* decomposed =
+        utf8proc_NFD(reinterpret_cast<const utf8proc_uint8_t*>(Utf8(c).c_str()));
+    ASSERT_NE(decomposed, nullptr);
+    const std::string letter_and_marks(reinterpret_cast<const char*>(decomposed));
+    std::free(decomposed);
+    for (const std::string& line :
+         {Utf8(c), letter_and_marks, Utf8(c) + Utf8(0x0323) + Utf8(0x0332)}) {
+      if (!check(line) && ++wrong <= 10) {
+        ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << " as " << line;
       }
     }
   }
@@ -245,15 +250,30 @@ TEST(UnicodeTextTest, ALineHoldingACharacterHoldsOneOfItsSpellings) {
 }
 
 TEST(UnicodeTextTest, LineFolderKeepsTextAndFoldedTwin) {
-  LineFolder folder;
-  folder.Take("Łódź Tower", true);
-  EXPECT_EQ(folder.Text(), "Łódź Tower");
-  EXPECT_EQ(folder.Folded(), "łódź tower");
-  folder.Take("Z\x81RICH", false);
-  EXPECT_EQ(folder.Text(), "ZüRICH");
-  EXPECT_EQ(folder.Folded(), "zürich");
-  folder.Take("plain", true);
-  EXPECT_EQ(folder.Folded(), "plain");
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool cp437;
+    std::string text;
+    std::string folded;
+  } cases[] = {
+      {"ASCII", "Tower 2M", false, "Tower 2M", "tower 2m"},
+      {"ASCII beside the capitals", "@AZ[`az{ 09 \x7F\x01", false, "@AZ[`az{ 09 \x7F\x01",
+       "@az[`az{ 09 \x7F\x01"},
+      {"capitals in eights and alone", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false,
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+      {"UTF-8", "Łódź Tower Москва", false, "Łódź Tower Москва", "łódź tower москва"},
+      {"decomposed", "Lo\u0301dz\u0301", false, "Lódź", "lódź"},
+      {"a byte that is no UTF-8", "Z\x81RICH \xD0\x9C", false, "ZüRICH ╨£", "zürich ╨£"},
+      {"a line of code page 437", "Z\x81RICH", true, "ZüRICH", "zürich"},
+      {"the Kelvin sign", "\u212A", false, "K", "k"},
+  };
+  LineFolder folder;  // one folder for all: nothing stays from line to line
+  for (const auto& c : cases) {
+    folder.Take(c.bytes, c.cp437);
+    EXPECT_EQ(folder.Text(), c.text) << c.name;
+    EXPECT_EQ(folder.Folded(), c.folded) << c.name;
+  }
 }
 
 }  // namespace
