@@ -59,9 +59,8 @@ std::string EncodeFrequency(std::uint64_t hz) {
   return out;
 }
 
-std::string Frame(std::uint8_t to, std::string_view command_and_data) {
-  std::string frame{kPreamble, kPreamble, static_cast<char>(to),
-                    static_cast<char>(Receiver::kAddress)};
+std::string Frame(std::uint8_t to, std::uint8_t from, std::string_view command_and_data) {
+  std::string frame{kPreamble, kPreamble, static_cast<char>(to), static_cast<char>(from)};
   frame += command_and_data;
   frame += kEnd;
   return frame;
@@ -80,6 +79,10 @@ Receiver::Receiver() = default;
 void Receiver::Input(std::string_view bytes, double now) {
   if (faults.no_echo) return;  // unplugged: nobody hears anything
   const double bt = ByteTime();
+  if (collision_pending_ && !bytes.empty()) {
+    quiet_before_next_frame.push_back(std::max(now, line_free_) - quiet_after_collision_);
+    collision_pending_ = false;
+  }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const double through = std::max(now, line_free_) + bt;
     line_free_ = through;
@@ -92,6 +95,16 @@ void Receiver::Input(std::string_view bytes, double now) {
     // The receiver answers once the frame has come round the bus.
     if (!faults.no_answers) Hear(echoed == bytes[i] ? heard : bytes[i], at);
   }
+  NoteCollisionEnd();
+}
+
+// Once both stations' frames are placed, the line is quiet after the last
+// byte of either.
+void Receiver::NoteCollisionEnd() {
+  if (!collided_now_) return;
+  collided_now_ = false;
+  collision_pending_ = true;
+  quiet_after_collision_ = std::max({quiet_after_collision_, line_free_, sender_free_});
 }
 
 std::string Receiver::Output(double now) {
@@ -114,14 +127,14 @@ void Receiver::TurnDial(std::uint64_t hz, double now) {
   frequency_hz = hz;
   on_blank_channel = false;
   if (faults.no_echo || faults.no_answers) return;
-  Send(Frame(report_to, '\x00' + EncodeFrequency(hz)), now);
+  Send(Frame(report_to, address, '\x00' + EncodeFrequency(hz)), now);
 }
 
 void Receiver::SwitchMode(std::uint8_t new_mode, std::uint8_t new_filter, double now) {
   mode = new_mode;
   filter = new_filter;
   if (faults.no_echo || faults.no_answers) return;
-  Send(Frame(report_to, '\x01' + ModeData(mode, filter)), now);
+  Send(Frame(report_to, address, '\x01' + ModeData(mode, filter)), now);
 }
 
 void Receiver::InjectBytes(std::string_view bytes, double now) {
@@ -163,6 +176,7 @@ void Receiver::Send(std::string frame, double at) {
     Place(t, frame[i], Source::kReceiver);
   }
   sender_free_ = t;
+  NoteCollisionEnd();
 }
 
 // Keeps out_ in time order; bytes due at the same time keep the order given.
@@ -178,6 +192,8 @@ char Receiver::Place(double at, char byte, Source source) {
       const double end = std::max(it->at, at);
       out_.erase(it);
       collisions += 2;
+      collided_now_ = true;
+      quiet_after_collision_ = std::max(quiet_after_collision_, end);
       Place(end, garbled, Source::kNoise);
       return garbled;
     }
@@ -206,7 +222,7 @@ void Receiver::Hear(char byte, double at) {
   }
   if (start == std::string::npos) return;
   std::string body = raw.substr(start);
-  if (body.size() < 3 || U8(body[0]) != kAddress) return;
+  if (body.size() < 3 || U8(body[0]) != address) return;
   Act(body, at);
 }
 
@@ -217,7 +233,7 @@ void Receiver::Act(const std::string& body, double now) {
   std::string answer = Answer(command, std::string_view(body).substr(3));
   // Transceive data is taken, not acknowledged.
   if ((command == 0x00 || command == 0x01) && !ack_transceive) return;
-  Send(Frame(from, answer), now + faults.answer_delay);
+  Send(Frame(from, address, answer), now + faults.answer_delay);
 }
 
 std::string Receiver::Answer(std::uint8_t command, std::string_view data) {
