@@ -80,7 +80,7 @@ void Receiver::Input(std::string_view bytes, double now) {
   if (faults.no_echo) return;  // unplugged: nobody hears anything
   const double bt = ByteTime();
   if (collision_pending_ && !bytes.empty()) {
-    quiet_before_next_frame.push_back(std::max(now, line_free_) - quiet_after_collision_);
+    quiet_before_next_frame.push_back(std::max(now, line_free_) - line_busy_until_);
     collision_pending_ = false;
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -95,16 +95,6 @@ void Receiver::Input(std::string_view bytes, double now) {
     // The receiver answers once the frame has come round the bus.
     if (!faults.no_answers) Hear(echoed == bytes[i] ? heard : bytes[i], at);
   }
-  NoteCollisionEnd();
-}
-
-// Once both stations' frames are placed, the line is quiet after the last
-// byte of either.
-void Receiver::NoteCollisionEnd() {
-  if (!collided_now_) return;
-  collided_now_ = false;
-  collision_pending_ = true;
-  quiet_after_collision_ = std::max({quiet_after_collision_, line_free_, sender_free_});
 }
 
 std::string Receiver::Output(double now) {
@@ -176,7 +166,6 @@ void Receiver::Send(std::string frame, double at) {
     Place(t, frame[i], Source::kReceiver);
   }
   sender_free_ = t;
-  NoteCollisionEnd();
 }
 
 // Keeps out_ in time order; bytes due at the same time keep the order given.
@@ -192,8 +181,7 @@ char Receiver::Place(double at, char byte, Source source) {
       const double end = std::max(it->at, at);
       out_.erase(it);
       collisions += 2;
-      collided_now_ = true;
-      quiet_after_collision_ = std::max(quiet_after_collision_, end);
+      collision_pending_ = true;
       Place(end, garbled, Source::kNoise);
       return garbled;
     }
@@ -201,6 +189,7 @@ char Receiver::Place(double at, char byte, Source source) {
   auto it = out_.end();
   while (it != out_.begin() && std::prev(it)->at > at) --it;
   out_.insert(it, Pending{at, byte, source});
+  line_busy_until_ = std::max(line_busy_until_, at);
   return byte;
 }
 

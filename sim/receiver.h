@@ -122,8 +122,9 @@ class Receiver {
   bool ack_transceive = false;  // answer 00 and 01 with FB / FA
   int collisions = 0;           // bytes lost to collisions on the line
   // For each frame the controller started after a collision: how long the
-  // line had been quiet since the last byte of the frames that collided
-  // (seconds), i.e. the time the collision cost beyond the bytes it spoilt.
+  // line had been quiet then, since the last byte of anyone on it
+  // (seconds), i.e. the time the collision cost beyond the bytes on the
+  // line.
   std::vector<double> quiet_before_next_frame;
   std::vector<std::string> frames_heard;  // bodies of frames addressed to it, in order
 
@@ -149,16 +150,12 @@ class Receiver {
   std::string Answer(std::uint8_t command, std::string_view data);
 
   std::deque<Pending> out_;
-  std::string partial_;     // controller bytes not yet ended by FD
-  double line_free_ = 0;    // when the controller's last byte is through
-  double echo_last_ = 0;    // when the last echo byte comes back
-  double sender_free_ = 0;  // when the receiver's own transmitter is free
-  // A collision happened (in the call under way), and the controller has
-  // not written since; when the line is quiet again after it.
-  bool collided_now_ = false;
-  bool collision_pending_ = false;
-  double quiet_after_collision_ = 0;
-  void NoteCollisionEnd();
+  std::string partial_;             // controller bytes not yet ended by FD
+  double line_free_ = 0;            // when the controller's last byte is through
+  double echo_last_ = 0;            // when the last echo byte comes back
+  double sender_free_ = 0;          // when the receiver's own transmitter is free
+  double line_busy_until_ = 0;      // when the last byte placed on the line ends
+  bool collision_pending_ = false;  // one since the controller's last frame
 };
 
 }  // namespace r7000

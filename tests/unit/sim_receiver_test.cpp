@@ -450,8 +450,9 @@ TEST_F(SimTest, BytesSentTogetherCollide) {
   ASSERT_EQ(rx.frames_heard.size(), 1u);  // the 00 only
 }
 
-// After a collision the line is quiet once the last byte of both frames has
-// passed; the time until the controller's next frame starts is noted.
+// After a collision the line is quiet once the last byte on it has passed,
+// of either frame or of one the receiver sends behind its own; the time
+// until the controller's next frame starts is noted.
 TEST_F(SimTest, QuietAfterACollisionIsMeasuredToTheNextFrame) {
   const double bt = 10.0 / 9600;
   const std::string read = ToRx(B({0x03}));                               // 6 bytes
@@ -462,10 +463,12 @@ TEST_F(SimTest, QuietAfterACollisionIsMeasuredToTheNextFrame) {
     std::string frame;
     double frame_at;  // the controller's frame starts
     double quiet_from;
+    int reports = 1;  // dial reports, one behind the other
   } cases[] = {
       {"ReportEndsLast", 0.0, read, 0.5 * bt, 11 * bt},
       {"ReportStartsOverTheFrame", 3.0 * bt, read, 0.0, 14 * bt},
       {"FrameEndsLast", 0.0, set, 8.0 * bt, 19 * bt},
+      {"AnotherReportBehind", 0.0, read, 0.5 * bt, 22 * bt, 2},
   };
   for (const auto& c : cases) {
     Receiver line;
@@ -473,6 +476,7 @@ TEST_F(SimTest, QuietAfterACollisionIsMeasuredToTheNextFrame) {
     const double t0 = 1.0;
     line.TurnDial(146520000, t0 + c.report_at);
     line.Input(c.frame, t0 + c.frame_at);
+    if (c.reports == 2) line.TurnDial(146530000, t0 + c.frame_at);
     EXPECT_GT(line.collisions, 0) << c.name;
     EXPECT_TRUE(line.quiet_before_next_frame.empty()) << c.name;
     line.Input(read, t0 + c.quiet_from + 0.008);
