@@ -5,6 +5,7 @@
 #include "core/program_state.h"
 #include "desk/command_line.h"
 #include "desk/startup.h"
+#include "lists/list_commands.h"
 #include "platform/cp437.h"
 #include "platform/linux_platform.h"
 
@@ -13,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  if (const auto converted = rcv::RunListCommand(argc, argv)) return *converted;
   // Everything but a run answers before anything is opened.
   const rcv::CommandLine command_line = rcv::ParseCommandLine(argc, argv);
   switch (command_line.action) {

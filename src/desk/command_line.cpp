@@ -3,7 +3,8 @@
 namespace rcv {
 
 const char kHelpText[] =
-    "usage: rcvdesk [--civ-address HEX] | --help | --version\n"
+    "usage: rcvdesk [--civ-address HEX | --help | --version | --import FILE |\n"
+    "                --export-channels]\n"
     "\n"
     "Operates an ICOM IC-R7000 receiver over CI-V from a full-screen terminal\n"
     "program: tuning, memory channels, seek and scan, a frequency database.\n"
@@ -26,12 +27,21 @@ const char kHelpText[] =
     "                the IC-R7000's, whatever the address.\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
+    "  --import FILE write the frequencies of a CHIRP CSV file, gqrx\n"
+    "                bookmarks or an SDR++ frequency-manager list as\n"
+    "                database lines on standard output:\n"
+    "                  rcvdesk --import list.csv >> RCVDESK.DB\n"
+    "  --export-channels\n"
+    "                write the memory channels of RCVDESK.CFG as a\n"
+    "                CHIRP CSV file on standard output\n"
     "\n"
     "See rcvdesk(1).\n";
 
 namespace {
 
-constexpr char kUsage[] = "usage: rcvdesk [--civ-address HEX] | --help | --version\n";
+constexpr char kUsage[] =
+    "usage: rcvdesk [--civ-address HEX | --help | --version | --import FILE | "
+    "--export-channels]\n";
 constexpr std::string_view kAddressOption = "--civ-address";
 
 CommandLine Refused(std::string complaint) {
