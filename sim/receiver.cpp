@@ -80,7 +80,10 @@ void Receiver::Input(std::string_view bytes, double now) {
   if (faults.no_echo) return;  // unplugged: nobody hears anything
   const double bt = ByteTime();
   if (collision_pending_ && !bytes.empty()) {
-    quiet_before_next_frame.push_back(std::max(now, line_free_) - line_busy_until_);
+    const double starts = std::max(now, line_free_);
+    const double last_gap = std::max(0.0, std::min(last_gap_to_, starts) - last_gap_from_);
+    idle_after_collision.push_back(idle_before_last_gap_ + last_gap +
+                                   std::max(0.0, starts - line_busy_until_));
     collision_pending_ = false;
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -181,6 +184,7 @@ char Receiver::Place(double at, char byte, Source source) {
       const double end = std::max(it->at, at);
       out_.erase(it);
       collisions += 2;
+      if (!collision_pending_) idle_before_last_gap_ = last_gap_from_ = last_gap_to_ = 0;
       collision_pending_ = true;
       Place(end, garbled, Source::kNoise);
       return garbled;
@@ -189,6 +193,12 @@ char Receiver::Place(double at, char byte, Source source) {
   auto it = out_.end();
   while (it != out_.begin() && std::prev(it)->at > at) --it;
   out_.insert(it, Pending{at, byte, source});
+  // The line's idle stretches after a collision, for idle_after_collision.
+  if (collision_pending_ && at - bt > line_busy_until_) {
+    idle_before_last_gap_ += last_gap_to_ - last_gap_from_;
+    last_gap_from_ = line_busy_until_;
+    last_gap_to_ = at - bt;
+  }
   line_busy_until_ = std::max(line_busy_until_, at);
   return byte;
 }

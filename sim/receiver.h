@@ -122,10 +122,10 @@ class Receiver {
   bool ack_transceive = false;  // answer 00 and 01 with FB / FA
   int collisions = 0;           // bytes lost to collisions on the line
   // For each frame the controller started after a collision: how long the
-  // line had been quiet then, since the last byte of anyone on it
-  // (seconds), i.e. the time the collision cost beyond the bytes on the
-  // line.
-  std::vector<double> quiet_before_next_frame;
+  // line stood idle from the end of the bytes that collided to that frame's
+  // start (seconds), what others sent meanwhile not counted: the time the
+  // collision cost the line.
+  std::vector<double> idle_after_collision;
   std::vector<std::string> frames_heard;  // bodies of frames addressed to it, in order
 
  private:
@@ -156,6 +156,11 @@ class Receiver {
   double sender_free_ = 0;          // when the receiver's own transmitter is free
   double line_busy_until_ = 0;      // when the last byte placed on the line ends
   bool collision_pending_ = false;  // one since the controller's last frame
+  // Since that collision: the line's idle stretches before the latest,
+  // summed, and the latest (which a frame may have started inside).
+  double idle_before_last_gap_ = 0;
+  double last_gap_from_ = 0;
+  double last_gap_to_ = 0;
 };
 
 }  // namespace r7000

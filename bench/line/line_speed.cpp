@@ -7,8 +7,8 @@
 // at 10 bits a byte, counted from the first step. Then it seeks while the
 // simulator turns the dial, so that its reports collide with the program's
 // frames, and gives the time each collision cost: how long the line stood
-// quiet after the bytes that collided before the program wrote again,
-// beside the limit of 10 byte times and 5 ms. It also counts the bytes one
+// idle from the end of the bytes that collided until the program wrote
+// again, beside the limit of 10 byte times and 5 ms. It also counts the bytes one
 // frequency report writes to the terminal.
 #include <poll.h>
 #include <stdlib.h>
@@ -38,8 +38,9 @@ using e2e::PtyOptions;
 
 constexpr int kBytesPerStep = 34;
 constexpr double kSeekSeconds = 10.0;
-// How often the simulator turns its dial in the collision run.
-constexpr char kWanderSeconds[] = "0.2";
+// How often the simulator turns its dial in the collision run: its report
+// then takes about 6% of the line at either speed.
+std::string WanderSeconds(long baud) { return baud >= 9600 ? "0.2" : "1.6"; }
 constexpr char kUp[] = "\x1bOA";  // the keypad is in application mode
 
 std::string Settings(long baud) {
@@ -54,31 +55,35 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Times (simulator seconds) of the set-frequency frames the simulator heard
-// in `log` from offset `from` up to the console command `until`.
+// in `log` from offset `from` up to the console command `until`; a frame
+// written again after a collision is the same step.
 std::vector<double> StepTimes(const std::string& log, std::size_t from, const std::string& until) {
   std::vector<double> times;
   std::istringstream in(log.substr(from));
+  std::string last_frame;
   for (std::string line; std::getline(in, line);) {
     if (line.find("command: " + until) != std::string::npos) break;
-    if (line.find("rx FE FE 08 E0 00 ") == std::string::npos) continue;
+    const std::size_t at = line.find("rx FE FE 08 E0 00 ");
+    if (at == std::string::npos || line.substr(at) == last_frame) continue;
+    last_frame = line.substr(at);
     times.push_back(std::stod(line));
   }
   return times;
 }
 
-// The quiet times (seconds) the simulator noted after collisions in `log`
+// The idle times (seconds) the simulator noted after collisions in `log`
 // from offset `from` up to the console command `until`.
-std::vector<double> QuietAfterCollisions(const std::string& log, std::size_t from,
-                                         const std::string& until) {
-  static const std::string kNote = "after a collision the line was quiet ";
-  std::vector<double> quiet;
+std::vector<double> IdleAfterCollisions(const std::string& log, std::size_t from,
+                                        const std::string& until) {
+  static const std::string kNote = "after a collision the line stood idle ";
+  std::vector<double> idle;
   std::istringstream in(log.substr(from));
   for (std::string line; std::getline(in, line);) {
     if (line.find("command: " + until) != std::string::npos) break;
     const std::size_t at = line.find(kNote);
-    if (at != std::string::npos) quiet.push_back(std::stod(line.substr(at + kNote.size())) / 1e3);
+    if (at != std::string::npos) idle.push_back(std::stod(line.substr(at + kNote.size())) / 1e3);
   }
-  return quiet;
+  return idle;
 }
 
 struct Rates {
@@ -154,8 +159,8 @@ class Bench {
   }
 
   // Steps per second of a seek over a quiet band, `seconds` long; with
-  // `quiet`, the quiet times noted after collisions meanwhile.
-  Rates Seek(double seconds, std::vector<double>* quiet = nullptr) {
+  // `idle`, the idle times noted after collisions meanwhile.
+  Rates Seek(double seconds, std::vector<double>* idle = nullptr) {
     const std::size_t from = Log().size();
     desk_->Write("]");
     PumpFor(seconds);
@@ -163,7 +168,7 @@ class Bench {
     desk_->Write(" ");
     WaitQuiet(1.5);
     const std::string log = Log();
-    if (quiet) *quiet = QuietAfterCollisions(log, from, "status");
+    if (idle) *idle = IdleAfterCollisions(log, from, "status");
     return Rate(StepTimes(log, from, "status"));
   }
 
@@ -278,30 +283,30 @@ int main() {
   }
 
   std::printf(
-      "\nseek while r7000sim turns the dial (--wander %s): the line's quiet time\n"
-      "after a collision before the program writes again\n",
-      kWanderSeconds);
-  std::printf("%-6s %10s %8s %10s %10s %10s %s\n", "baud", "collisions", "steps/s", "mean ms",
-              "worst ms", "limit ms", "goal");
+      "\nseek while r7000sim turns the dial (--wander): the time a collision costs, the\n"
+      "line idle from the end of the bytes that collided until the program writes again\n");
+  std::printf("%-6s %8s %10s %8s %10s %10s %10s %s\n", "baud", "wander", "collisions", "steps/s",
+              "mean ms", "worst ms", "limit ms", "goal");
   for (long baud : {9600L, 1200L}) {
-    Bench bench(baud, {"--wander", kWanderSeconds});
+    const std::string wander = WanderSeconds(baud);
+    Bench bench(baud, {"--wander", wander});
     if (!bench.Start()) {
       std::printf("%-7ld could not start rcvdesk and r7000sim\n", baud);
       failed = true;
       continue;
     }
-    std::vector<double> quiet;
-    const Rates r = bench.Seek(kSeekSeconds, &quiet);
+    std::vector<double> idle;
+    const Rates r = bench.Seek(kSeekSeconds, &idle);
     const double limit = 10 * 10.0 / static_cast<double>(baud) + 0.005;
     double sum = 0, worst = 0;
-    for (double q : quiet) {
+    for (double q : idle) {
       sum += q;
       worst = std::max(worst, q);
     }
-    const double mean = quiet.empty() ? 0 : sum / static_cast<double>(quiet.size());
-    std::printf("%-6ld %10zu %8.2f %10.2f %10.2f %10.2f %s\n", baud, quiet.size(), r.mean,
-                1e3 * mean, 1e3 * worst, 1e3 * limit,
-                quiet.empty()   ? "no collision"
+    const double mean = idle.empty() ? 0 : sum / static_cast<double>(idle.size());
+    std::printf("%-6ld %7ss %10zu %8.2f %10.2f %10.2f %10.2f %s\n", baud, wander.c_str(),
+                idle.size(), r.mean, 1e3 * mean, 1e3 * worst, 1e3 * limit,
+                idle.empty()    ? "no collision"
                 : mean <= limit ? "mean within"
                                 : "MISS");
     std::fflush(stdout);

@@ -124,13 +124,13 @@ class Simulator {
       log_.Frames(bytes);
       rx_.Input(bytes, clock_.Now());
       rx_.frames_heard.clear();  // only tests read it; do not let it grow
-      for (double quiet : rx_.quiet_before_next_frame) {
+      for (double idle : rx_.idle_after_collision) {
         char text[96];
-        std::snprintf(text, sizeof text, "after a collision the line was quiet %.3f ms",
-                      quiet * 1e3);
+        std::snprintf(text, sizeof text, "after a collision the line stood idle %.3f ms",
+                      idle * 1e3);
         log_.Event(text);
       }
-      rx_.quiet_before_next_frame.clear();
+      rx_.idle_after_collision.clear();
     }
     if (revents & POLLHUP) line_.CheckConnected();
   }

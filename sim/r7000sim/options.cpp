@@ -31,7 +31,7 @@ The line is one wire for both sides, as a CI-V bus is: with --baud each byte
 takes 10 bit times, and bytes that the controller and the receiver send at
 the same time collide; both are lost and each side hears one garbled byte
 (the two ANDed) in their place. Neither side listens before it sends. The
-log notes how long the line was quiet after a collision before the
+log notes how long the line stood idle after a collision until the
 controller's next frame.
 
 Options:

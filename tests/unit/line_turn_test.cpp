@@ -167,8 +167,8 @@ TEST_F(LineTurnTest, CollisionWithADialReportIsRepairedByTheRepeat) {
   // The 6 bytes of the frame garbled with the report's first 6, its last 5
   // clean: the line is quiet from 11.5 byte times on.
   EXPECT_NEAR(timed.writes[1].at - timed.writes[0].at, 11.5 * bt + 3 * bt + 0.005, 1e-9);
-  ASSERT_EQ(rx.quiet_before_next_frame.size(), 1u);
-  EXPECT_NEAR(rx.quiet_before_next_frame[0], 3 * bt + 0.005, 1e-9);
+  ASSERT_EQ(rx.idle_after_collision.size(), 1u);
+  EXPECT_NEAR(rx.idle_after_collision[0], 3 * bt + 0.005, 1e-9);
   EXPECT_EQ(s.Frequency, "0146.520000");  // from the answer to the repeat
 }
 
@@ -189,6 +189,14 @@ TEST_F(LineTurnTest, DialReportsOverEveryFrameFallBackToTheSlowPace) {
   }
   EXPECT_NEAR(timed.writes[4].at - timed.writes[3].at, 1.5, 1e-9);
   EXPECT_EQ(s.Frequency, "0146.520000");
+  // What the line lost to each collision: the quiet time three times, then
+  // the rest of the echo time-out.
+  const double quiet = 3 * bt + 0.005;
+  const std::vector<double> idle = {quiet, quiet, quiet, 1.5 - 11.5 * bt};
+  ASSERT_EQ(rx.idle_after_collision.size(), idle.size());
+  for (std::size_t i = 0; i < idle.size(); ++i) {
+    EXPECT_NEAR(rx.idle_after_collision[i], idle[i], 1e-9) << i;
+  }
 }
 
 // A dial report that meets the read right after a step costs the repeat,

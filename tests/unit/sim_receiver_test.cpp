@@ -450,10 +450,10 @@ TEST_F(SimTest, BytesSentTogetherCollide) {
   ASSERT_EQ(rx.frames_heard.size(), 1u);  // the 00 only
 }
 
-// After a collision the line is quiet once the last byte on it has passed,
-// of either frame or of one the receiver sends behind its own; the time
-// until the controller's next frame starts is noted.
-TEST_F(SimTest, QuietAfterACollisionIsMeasuredToTheNextFrame) {
+// After a collision the line's idle time until the controller's next frame
+// is noted: from the last byte of either frame that collided, less what the
+// receiver sends meanwhile.
+TEST_F(SimTest, IdleTimeAfterACollisionIsMeasuredToTheNextFrame) {
   const double bt = 10.0 / 9600;
   const std::string read = ToRx(B({0x03}));                               // 6 bytes
   const std::string set = ToRx(B({0x00, 0x00, 0x00, 0x50, 0x45, 0x01}));  // 11 bytes
@@ -461,14 +461,16 @@ TEST_F(SimTest, QuietAfterACollisionIsMeasuredToTheNextFrame) {
     const char* name;
     double report_at;  // the dial report, 11 bytes, starts
     std::string frame;
-    double frame_at;  // the controller's frame starts
-    double quiet_from;
-    int reports = 1;  // dial reports, one behind the other
+    double frame_at;       // the controller's frame starts
+    double second_report;  // another report is sent then (< 0: none)
+    double next_frame_at;
+    double idle;
   } cases[] = {
-      {"ReportEndsLast", 0.0, read, 0.5 * bt, 11 * bt},
-      {"ReportStartsOverTheFrame", 3.0 * bt, read, 0.0, 14 * bt},
-      {"FrameEndsLast", 0.0, set, 8.0 * bt, 19 * bt},
-      {"AnotherReportBehind", 0.0, read, 0.5 * bt, 22 * bt, 2},
+      {"ReportEndsLast", 0.0, read, 0.5 * bt, -1, 11 * bt + 0.008, 0.008},
+      {"ReportStartsOverTheFrame", 3.0 * bt, read, 0.0, -1, 14 * bt + 0.008, 0.008},
+      {"FrameEndsLast", 0.0, set, 8.0 * bt, -1, 19 * bt + 0.008, 0.008},
+      {"AnotherReportRightBehind", 0.0, read, 0.5 * bt, 0.5 * bt, 22 * bt + 0.008, 0.008},
+      {"AnotherReportLater", 0.0, read, 0.5 * bt, 20 * bt, 31 * bt + 0.008, 9 * bt + 0.008},
   };
   for (const auto& c : cases) {
     Receiver line;
@@ -476,14 +478,14 @@ TEST_F(SimTest, QuietAfterACollisionIsMeasuredToTheNextFrame) {
     const double t0 = 1.0;
     line.TurnDial(146520000, t0 + c.report_at);
     line.Input(c.frame, t0 + c.frame_at);
-    if (c.reports == 2) line.TurnDial(146530000, t0 + c.frame_at);
     EXPECT_GT(line.collisions, 0) << c.name;
-    EXPECT_TRUE(line.quiet_before_next_frame.empty()) << c.name;
-    line.Input(read, t0 + c.quiet_from + 0.008);
-    ASSERT_EQ(line.quiet_before_next_frame.size(), 1u) << c.name;
-    EXPECT_NEAR(line.quiet_before_next_frame[0], 0.008, 1e-9) << c.name;
+    if (c.second_report >= 0) line.TurnDial(146530000, t0 + c.second_report);
+    EXPECT_TRUE(line.idle_after_collision.empty()) << c.name;
+    line.Input(read, t0 + c.next_frame_at);
+    ASSERT_EQ(line.idle_after_collision.size(), 1u) << c.name;
+    EXPECT_NEAR(line.idle_after_collision[0], c.idle, 1e-9) << c.name;
     line.Input(read, t0 + 1.0);  // no collision before it: nothing more noted
-    EXPECT_EQ(line.quiet_before_next_frame.size(), 1u) << c.name;
+    EXPECT_EQ(line.idle_after_collision.size(), 1u) << c.name;
   }
 }
 
