@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # rcvdesk's arguments: --help and --version answer without a terminal and
-# leave the directory as it was; anything else is a usage error.
+# leave the directory as it was; a bad receiver address is refused, and
+# anything else is a usage error.
 set -u
 rcvdesk="$1"
 dir="$(mktemp -d)"
@@ -22,6 +23,8 @@ check '[ $status -eq 0 ]' "--help exits 0 (got $status)"
 check '[[ "$out" == usage:* ]]' "--help starts with the usage"
 check 'grep -q -- --version <<<"$out"' "--help lists --version"
 check '[ ! -s err ]' "--help writes nothing on stderr"
+check 'grep -q -- "--civ-address HEX" <<<"$out"' "--help lists --civ-address"
+check 'grep -q "IC-R7100 34" <<<"$out"' "--help gives the known addresses"
 
 for args in "--bogus" "-h" "--version extra" "x"; do
   # shellcheck disable=SC2086
@@ -29,6 +32,17 @@ for args in "--bogus" "-h" "--version extra" "x"; do
   check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
   check '[ -z "$out" ]' "'$args' writes nothing on stdout"
   check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^usage: rcvdesk" err' "'$args': one usage line on stderr"
+done
+
+# A receiver address that is not one hex byte from 01 to DF: one line.
+for args in "--civ-address=E0" "--civ-address 00" "--civ-address=1FF" "--civ-address=zz" \
+            "--civ-address"; do
+  # shellcheck disable=SC2086
+  out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
+  check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
+  check '[ -z "$out" ]' "'$args' writes nothing on stdout"
+  check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^rcvdesk: --civ-address.*01 to DF" err' \
+    "'$args': one line on stderr (got '$(cat err)')"
 done
 
 rm -f err
