@@ -239,14 +239,6 @@ std::string TextFromBytes(std::string_view bytes) {
   return out;
 }
 
-std::string Normalized(std::string_view utf8) {
-  if (AllAscii(utf8)) return std::string(utf8);
-  std::vector<int> work;
-  std::string out;
-  DecodeInto(utf8, IsUtf8(utf8), work, out);
-  return out;
-}
-
 bool MayChangeWhenNormalized(char32_t c) { return MayNormalizeFast(TheTables(), c); }
 
 int CharacterWidth(char32_t c) {

@@ -19,12 +19,11 @@ struct Character {
 };
 Character CharacterAt(std::string_view text, std::size_t at);
 
-// Text from outside (a line of a file, a file name, the system's words):
+// Text from outside (a line of a file, a file name, the system's words, what
+// is typed):
 // well-formed UTF-8 is taken as UTF-8, anything else as code-page-437 bytes,
 // whose control bytes stay control characters.  Given back normalised.
 std::string TextFromBytes(std::string_view bytes);
-// Well-formed UTF-8, normalised (NFC).
-std::string Normalized(std::string_view utf8);
 // Whether text holding `c` may change when normalised: a mark, a
 // character that may join the one before it, or one that never stays as it
 // is.  Text without any such character is normalised already.

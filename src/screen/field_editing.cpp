@@ -183,7 +183,7 @@ void EditText(ProgramState& s, std::string& value, int max_length) {
     if (k.size() > 1 || ch > 31) {
       // Any character but a control, typed or composed: the text is kept
       // normalised, so a mark typed after its letter joins it.
-      const std::string typed = Normalized(w + k);
+      const std::string typed = TextFromBytes(w + k);
       if (DisplayWidth(typed) <= max_length) {
         if (typed == w + k) {
           WriteAt(s, row, c, k);

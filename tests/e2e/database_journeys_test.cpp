@@ -59,21 +59,23 @@ TEST_F(DatabaseJourney, Utf8LineLoadsWithItsDescriptionOnScreenAndInTheSettings)
   EXPECT_EQ(lines[14], "Z\xC3\xBCrich Tower" + std::string(80 - 12, ' '));
 }
 
-// Polish and Russian in one line: loaded with G, found by a search typed in
-// small letters, shown on the screen and saved in the settings as written.
+// Polish, Russian and Japanese in one line: loaded with G, found by a
+// search typed in small letters, shown on the screen (the wide characters
+// two columns each, the frame in its place) and saved in the settings as
+// written.
 TEST_F(DatabaseJourney, LineOfAnyScriptIsFoundShownAndSavedAsWritten) {
   desk.WriteFile("RCVDESK.DB",
-                 "118.100,A,Łódź Tower Москва\r\n"
+                 "118.100,A,Łódź Tower Москва 東京\r\n"
                  "121.500,A,Lodz Approach\r\n");
   ASSERT_NO_FATAL_FAILURE(SitDown());
   ASSERT_NO_FATAL_FAILURE(Get("łódź"));
-  const std::string shown = "Łódź Tower Москва" + std::string(66 - 17, ' ');
+  const std::string shown = "Łódź Tower Москва 東京" + std::string(66 - 22, ' ');
   ASSERT_TRUE(desk.WaitForScreen(
       [&](const VtScreen& s) {
         return Row17Blank(s) && s.Cells(kChannelSpot.row, kChannelSpot.column, 2) == "01" &&
                s.Cells(kDescriptionSpot.row, kDescriptionSpot.column, 67) == shown + "│";
       },
-      "Łódź Tower Москва in channel 01, the frame beside it"));
+      "Łódź Tower Москва 東京 in channel 01, the frame beside it"));
   EXPECT_TRUE(WaitForReceiverAt("118.100000"));
   // Another search, in capitals, finds the same line by its Russian.
   ASSERT_NO_FATAL_FAILURE(Get("МОСКВА"));
@@ -84,7 +86,7 @@ TEST_F(DatabaseJourney, LineOfAnyScriptIsFoundShownAndSavedAsWritten) {
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[12], " 1 0118.100000");
   EXPECT_EQ(lines[13], "A");
-  EXPECT_EQ(lines[14], "Łódź Tower Москва" + std::string(80 - 17, ' '));
+  EXPECT_EQ(lines[14], "Łódź Tower Москва 東京" + std::string(80 - 22, ' '));
 }
 
 // Names of any script reach the file system as written: a settings file
