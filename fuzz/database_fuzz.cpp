@@ -11,6 +11,8 @@
 #include "database/database.h"
 #include "desk/startup.h"
 #include "fuzz_scratch.h"
+#include "library/cp437_text.h"
+#include "library/unicode_text.h"
 #include "link/serial_port.h"
 #include "receiver.h"
 #include "screen/layout.h"
@@ -55,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int n = 0; n <= 99; ++n) {
     const auto& r = s.ChannelTable[n];
-    if (r.Freq.size() != 11 || r.Mode.size() != 1 || r.Description.size() != 80) std::abort();
+    // Fixed widths in columns, and text that is UTF-8 whatever the file held.
+    if (r.Freq.size() != 11 || r.Mode.size() != 1 || rcv::DisplayWidth(r.Description) != 80 ||
+        !rcv::IsUtf8(r.Description)) {
+      std::abort();
+    }
   }
   return 0;
 }

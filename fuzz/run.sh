@@ -17,8 +17,10 @@ work="$build/fuzz-work/$target"
 mkdir -p "$work/corpus"
 log="$work/last.log"
 status=0
+# A crash exits 1: libFuzzer's own 77 would read as a skip.
 (cd "$work" && "$binary" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=1024 \
-    -timeout=25 "$work/corpus" "$source_dir/corpus/$target") >"$log" 2>&1 || status=$?
+    -timeout=25 -error_exitcode=1 "$work/corpus" "$source_dir/corpus/$target") >"$log" 2>&1 ||
+  status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$log"
   echo "fuzz_$target FAILED (status $status); inputs in $work" >&2
