@@ -43,6 +43,7 @@ void Startup(ProgramState& s) {
   FreqRead(s);
   ModeRead(s);
   DrawMainScreen(s);
+  if (s.Remote) s.Remote->Start(s);
   MainLoop(s);
 }
 

@@ -67,7 +67,8 @@ void ChannelSeek(ProgramState& s, bool up) {
     // the loop is paced by the receiver (and by 1 s answer time-outs when
     // it stays silent); it never spins.
     ChannelSet(s, ChannelText(n));
-    if (!ReadKeyNoWait(s).empty()) return;
+    // A key, or a set from a remote client, ends the seek.
+    if (!ReadKeyNoWait(s).empty() || RemoteSetWaiting(s)) return;
     if (s.SquelchOpen) {
       LogSeekStop(s);
       return;

@@ -79,8 +79,9 @@ void ScanMode(ProgramState& s) {
     }
 
     // Paused: nothing to do until a key comes, so sleep until then (the
-    // receive handler still runs for reports made at the set).
-    const std::string key = UpperCaseKey(ReadKeyWaiting(s));
+    // receive handler still runs for reports made at the set, and sets from
+    // remote clients are carried out).
+    const std::string key = UpperCaseKey(ReadCommandKey(s));
     if (key.size() == 2 && key[0] == '\0') {
       switch (key[1]) {
         case kScanUp:
