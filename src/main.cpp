@@ -8,6 +8,7 @@
 
 #include "core/program_state.h"
 #include "desk/startup.h"
+#include "lists/list_commands.h"
 #include "platform/cp437.h"
 #include "platform/linux_platform.h"
 #include "rigctld/listen_address.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: rcvdesk [--rigctld[=[ADDRESS:]PORT]] | --help | --version\n";
+#define RCVDESK_USAGE                                                                  \
+  "usage: rcvdesk [--rigctld[=[ADDRESS:]PORT] | --help | --version | --import FILE | " \
+  "--export-channels]\n"
 
-constexpr char kHelp[] =
-    "usage: rcvdesk [--rigctld[=[ADDRESS:]PORT]] | --help | --version\n"
+constexpr char kUsage[] = RCVDESK_USAGE;
+
+constexpr char kHelp[] = RCVDESK_USAGE
     "\n"
     "Operates an ICOM IC-R7000 receiver over CI-V from a full-screen terminal\n"
     "program: tuning, memory channels, seek and scan, a frequency database.\n"
@@ -47,6 +51,13 @@ constexpr char kHelp[] =
     "                trusted network\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
+    "  --import FILE write the frequencies of a CHIRP CSV file, gqrx\n"
+    "                bookmarks or an SDR++ frequency-manager list as\n"
+    "                database lines on standard output:\n"
+    "                  rcvdesk --import list.csv >> RCVDESK.DB\n"
+    "  --export-channels\n"
+    "                write the memory channels of RCVDESK.CFG as a\n"
+    "                CHIRP CSV file on standard output\n"
     "\n"
     "See rcvdesk(1).\n";
 
@@ -88,6 +99,7 @@ Options ReadOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto converted = rcv::RunListCommand(argc, argv)) return *converted;
   const Options options = ReadOptions(argc, argv);
   if (options.answer) {
     std::fputs(options.answer, options.status == 0 ? stdout : stderr);

@@ -23,6 +23,14 @@ check library
 check platform library
 check core platform library link
 
+# The list converters stand on top: only the entry point includes them.
+above="$(grep -rnE '#include "lists/' "$src" | grep -vE "^$src/(lists/|main\.cpp:)")"
+if [ -n "$above" ]; then
+  echo "the list converters are included from below:"
+  echo "$above"
+  status=1
+fi
+
 # Only the platform layer touches the operating system: files, devices,
 # the terminal, processes and the clock.
 os="$(grep -rnE '#include <(curses|ncurses|term|termios|unistd|fcntl|dirent|poll|pty|signal|csignal|time|ctime|linux/[a-z_]+|sys/[a-z_]+)\.?h?>' "$src" | grep -v "^$src/platform/")"

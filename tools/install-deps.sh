@@ -4,7 +4,7 @@
 set -euo pipefail
 # --build: only what `make` needs; --package: that and what `make package`
 # needs; no option: everything, the tests included.
-build=(cmake ninja-build g++ make pkg-config libncurses-dev)
+build=(cmake ninja-build g++ make pkg-config libncurses-dev nlohmann-json3-dev)
 case "${1:-}" in
   --build) packages=("${build[@]}") ;;
   --package) packages=("${build[@]}" dpkg-dev) ;;

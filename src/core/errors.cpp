@@ -54,13 +54,15 @@ std::string ShownName(const ProgramError& error) { return Cp437FromUtf8(error.fi
 
 }  // namespace
 
-std::string SaveFailureText(const ProgramError& error) {
+std::string FailureReason(const ProgramError& error) {
   // The system's words (translated under some locales), in code page 437.
-  const std::string reason = error.system_error != 0
-                                 ? Cp437FromUtf8(std::strerror(error.system_error))
+  return error.system_error != 0 ? Cp437FromUtf8(std::strerror(error.system_error))
                                  : ErrorMessage(error.number);
+}
+
+std::string SaveFailureText(const ProgramError& error) {
   return (error.file.empty() ? std::string(kSettingsFileName) : ShownName(error)) +
-         " not saved: " + reason;
+         " not saved: " + FailureReason(error);
 }
 
 void SaveSettingsForExit(ProgramState& s) {

@@ -31,6 +31,10 @@ bool RepeatsTransfer(const ProgramState& s, int number);
 // that failed, so that no fault loses the run.  Returns the exit status.
 int FatalError(ProgramState& s, const ProgramError& error);
 
+// Why a file operation failed, in words for the screen: the system's reason
+// (in code page 437) when there is one, else the error number's message.
+std::string FailureReason(const ProgramError& error);
+
 // Why a save of the settings failed: the file and the system's reason
 // ("RCVDESK.CFG not saved: No space left on device").
 std::string SaveFailureText(const ProgramError& error);

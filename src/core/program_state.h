@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lockouts.h"
 #include "core/remote_control.h"
 #include "platform/platform.h"
 
@@ -34,6 +35,11 @@ struct ScreenField {
   int Column = 0;
   std::string Prompt;
 };
+
+// How a scan paused on a signal goes on by itself: never (the user's SPACE),
+// once the squelch has stayed closed for 2 or 5 s, or that for 2 s and in
+// any case after 10 s on the signal.
+enum class ResumeRule { kOff, kHang2, kHang5, kListen10 };
 
 struct ProgramState {
   explicit ProgramState(Platform& platform) : io(platform) {}
@@ -106,6 +112,20 @@ struct ProgramState {
 
   // The log of seek stops failed once and is not tried again this run.
   bool SeekLogOff = false;
+
+  // What seeks and scans pass by (RCVDESK.SKP), and why the file could not
+  // be read at start-up ("" when it could, or was not there): a file that
+  // could not be read is not written over either.
+  LockOutList LockOuts;
+  std::string LockOutFileProblem;
+  // What stands on the screen for the lock-outs: the marks beside the
+  // frequency and the channel, and a notice on row 17 until the next key.
+  bool FrequencyLockMarkShown = false;
+  bool ChannelLockMarkShown = false;
+  bool LockOutNoticeShown = false;
+
+  // Scan mode's resume rule, kept for the whole run.
+  ResumeRule Resume = ResumeRule::kOff;
 
   // Error handling: whether the program-wide handler is in force, and the
   // two guards that keep the receive handler from interleaving with reply

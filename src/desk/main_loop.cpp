@@ -10,6 +10,7 @@
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
+#include "scan/lockout_keys.h"
 #include "scan/scan_mode.h"
 
 namespace rcv {
@@ -46,6 +47,8 @@ void LeaveWithEsc(ProgramState& s) {
 }  // namespace
 
 void DispatchKey(ProgramState& s, const std::string& key) {
+  // A lock-out notice stands until the next key.
+  ClearLockOutNotice(s);
   if (key.size() == 2) {
     switch (key[1]) {
       case kScanUp: FreqUp(s); break;
@@ -69,6 +72,7 @@ void DispatchKey(ProgramState& s, const std::string& key) {
     case 'R': ChannelRead(s); break;
     case 'W': ChannelWrite(s); break;
     case 'C': ClearChannel(s); break;
+    case 'B': ToggleFrequencyLockOut(s); break;
     case ']': SeekUp(s); break;
     case '[': SeekDown(s); break;
     case 'S': ScanMode(s); break;

@@ -11,6 +11,7 @@
 #include "link/serial_port.h"
 #include "platform/files.h"
 #include "radio/tuning.h"
+#include "scan/lockout_keys.h"
 #include "scan/squelch.h"
 #include "screen/key_prompts.h"
 #include "screen/layout.h"
@@ -37,12 +38,14 @@ void Startup(ProgramState& s) {
   LoadIncrementPresets(s);
   if (!ReadSettings(s)) ReportBadSettingsFile(s);
   s.SettingsLoaded = true;
+  ReadLockOuts(s);
   s.io.ClearScreen();
   OpenPort(s);
   LocateSquelchPort(s);
   FreqRead(s);
   ModeRead(s);
   DrawMainScreen(s);
+  ShowLockOutFileProblem(s);
   if (s.Remote) s.Remote->Start(s);
   MainLoop(s);
 }

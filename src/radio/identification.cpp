@@ -6,6 +6,7 @@
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/lockout_marks.h"
 
 namespace rcv {
 
@@ -15,6 +16,7 @@ void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
       ShowDescription(s, n);
       s.Channel = ChannelText(n);
       ShowValue(s, s.Channel, kChannelField);
+      RefreshChannelLockMark(s);
       return;
     }
   }

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/lockouts.h"
 #include "core/program_state.h"
 #include "library/text_utils.h"
 #include "link/civ_exchange.h"
 #include "radio/frequency_text.h"
+#include "radio/seek.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
@@ -52,7 +54,12 @@ bool EditChannel(ProgramState& s, std::string& channel) {
   return false;
 }
 
-void ChannelSeek(ProgramState& s, bool up) {
+// Empty channels and those locked out are passed by.
+bool Skipped(const ProgramState& s, int n) {
+  return EntryEmpty(s, n) || ChannelLockedOut(s.LockOuts, n);
+}
+
+bool ChannelSeek(ProgramState& s, bool up, const ScanPacing& pacing) {
   for (;;) {
     const int start = ChannelNumber(s.Channel);
     int n = start;
@@ -61,17 +68,20 @@ void ChannelSeek(ProgramState& s, bool up) {
     // search too (on 99 going up, on 01 going down).
     for (int steps = 0; steps < kLastChannel; ++steps) {
       n = NextChannel(n, up);
-      if (n == start || !EntryEmpty(s, n)) break;
+      if (n == start || !Skipped(s, n)) break;
     }
     // Every pass selects a channel and waits for its echo and answers, so
     // the loop is paced by the receiver (and by 1 s answer time-outs when
     // it stays silent); it never spins.
     ChannelSet(s, ChannelText(n));
+    if (pacing.dwell) ScanDwell(s);
     // A key, or a set from a remote client, ends the seek.
-    if (!ReadKeyNoWait(s).empty() || RemoteSetWaiting(s)) return;
-    if (s.SquelchOpen) {
+    if (!ReadKeyNoWait(s).empty() || RemoteSetWaiting(s)) return false;
+    // With nothing else to select, a locked-out channel is selected again
+    // and again, but never stopped on.
+    if (s.SquelchOpen && !ChannelLockedOut(s.LockOuts, n)) {
       LogSeekStop(s);
-      return;
+      return true;
     }
   }
 }
@@ -141,9 +151,9 @@ void ClearChannel(ProgramState& s) {
   s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(11, ' ');
 }
 
-void ChannelSeekUp(ProgramState& s) { ChannelSeek(s, true); }
+bool ChannelSeekUp(ProgramState& s, ScanPacing pacing) { return ChannelSeek(s, true, pacing); }
 
-void ChannelSeekDown(ProgramState& s) { ChannelSeek(s, false); }
+bool ChannelSeekDown(ProgramState& s, ScanPacing pacing) { return ChannelSeek(s, false, pacing); }
 
 void MemoryWrite(ProgramState& s) {
   SendCommand(s, kMemoryWrite, "");

@@ -8,6 +8,7 @@
 #include "radio/frequency_text.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/lockout_marks.h"
 
 namespace rcv {
 namespace {
@@ -120,6 +121,7 @@ void LowerLimitSet(ProgramState& s) {
 void RefreshFrequency(ProgramState& s) {
   ShowValue(s, s.Frequency, kFrequencyField);
   RefreshSquelch(s);
+  RefreshFrequencyLockMark(s);
 }
 
 void RefreshMode(ProgramState& s) { ShowValue(s, ModeName(s.Mode), kModeField); }
@@ -133,6 +135,7 @@ void RefreshIncrement(ProgramState& s) { ShowValue(s, s.Increment, kIncrementFie
 void RefreshChannel(ProgramState& s) {
   ShowValue(s, s.Channel, kChannelField);
   ShowDescription(s, ChannelNumber(s.Channel));
+  RefreshChannelLockMark(s);
 }
 
 void ShowDescription(ProgramState& s, int channel) {
