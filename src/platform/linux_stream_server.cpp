@@ -145,6 +145,10 @@ void LinuxStreamServer::Accept() {
     // Answers are small and go out as they are written.
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // What the system holds for a client that does not read is bounded
+    // too, so that such a client is found out early.
+    const int buffer = static_cast<int>(kMostHeldOutput);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     const int id = next_id_++;
     clients_.emplace(id, Client{fd, {}});
     events_.push_back(ServerEvent{ServerEvent::Kind::kOpened, id, {}});

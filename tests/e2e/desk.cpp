@@ -149,7 +149,8 @@ bool Desk::WaitForReceiverState(std::string_view text, Duration patience) {
   return false;
 }
 
-void Desk::Start(int rows, int columns, const std::vector<std::string>& environment) {
+void Desk::Start(int rows, int columns, const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments) {
   PtyOptions terminal;
   terminal.rows = rows;
   terminal.columns = columns;
@@ -164,8 +165,9 @@ void Desk::Start(int rows, int columns, const std::vector<std::string>& environm
     terminal.environment.push_back(variable);
   }
   screen_ = std::make_unique<VtScreen>(rows, columns);
-  desk_ =
-      std::make_unique<PtyChild>(std::vector<std::string>{RCVDESK_BINARY}, directory_, terminal);
+  std::vector<std::string> argv{RCVDESK_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  desk_ = std::make_unique<PtyChild>(argv, directory_, terminal);
 }
 
 void Desk::Press(Key key) { SendBytes(screen_->Encode(key)); }
