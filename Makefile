@@ -17,7 +17,7 @@ configured = test -f $(1)/build.ninja || test -f $(1)/Makefile || \
   { rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; cmake -S . -B $(1) $(GENERATOR) $(2); }
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := receive settings database import
+FUZZ_TARGETS := receive settings database import rigctld
 
 .PHONY: all test demo bench clean deps fuzz fuzz-build
 
