@@ -53,9 +53,10 @@ demo: all
 
 bench:
 	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release)
-	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench
+	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench rigctld_bench
 	build-bench/benchmarks
 	build-bench/line_bench
+	build-bench/rigctld_bench
 
 clean:
 	rm -rf build build-test build-bench build-fuzz
