@@ -71,7 +71,22 @@ void SaveSettingsForExit(ProgramState& s) {
   if (s.SettingsLoaded) WriteSettings(s);
 }
 
-int FatalError(ProgramState& s, const ProgramError& error) {
+namespace {
+
+// An exception's text on one line of the report: control characters become
+// spaces, and a long text is cut.
+std::string FaultText(std::string_view fault) {
+  constexpr std::size_t kLongest = 160;
+  std::string text = Cp437FromUtf8(fault.substr(0, kLongest));
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+int FatalError(ProgramState& s, const ProgramError& error, std::string_view fault) {
   std::string saved;
   if (s.SettingsLoaded && !s.SaveFailed) {
     try {
@@ -90,6 +105,7 @@ int FatalError(ProgramState& s, const ProgramError& error) {
   }
   if (!error.file.empty()) words += ShownName(error) + ": ";
   words += ErrorMessage(error.number);
+  if (!fault.empty()) words += " (" + FaultText(fault) + ")";
   words += '\n';
   words += saved;
   s.io.Write(words);

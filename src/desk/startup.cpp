@@ -61,14 +61,21 @@ int RunWithExits(ProgramState& s, void (*body)(ProgramState&)) {
     return end.status;
   } catch (const ProgramError& error) {
     return FatalError(s, error);
-  } catch (const std::bad_alloc&) {
-    return FatalError(s, ProgramError{7});  // Out of memory
-  } catch (const std::exception&) {
-    return FatalError(s, ProgramError{5});  // Illegal function call: a fault of our own
   }
   return 0;  // the bodies never return
 }
 
-int RunProgram(ProgramState& s) { return RunWithExits(s, Startup); }
+int RunWithFaultReport(ProgramState& s, void (*body)(ProgramState&)) {
+  try {
+    return RunWithExits(s, body);
+  } catch (const std::bad_alloc&) {
+    return FatalError(s, ProgramError{7});  // Out of memory
+  } catch (const std::exception& fault) {
+    // A fault of our own: the report names it, for the bug report.
+    return FatalError(s, ProgramError{5}, fault.what());
+  }
+}
+
+int RunProgram(ProgramState& s) { return RunWithFaultReport(s, Startup); }
 
 }  // namespace rcv

@@ -15,6 +15,7 @@
 
 #include "platform/linux_clock.h"
 #include "platform/linux_command.h"
+#include "platform/linux_poll.h"
 
 namespace rcv {
 namespace {
@@ -166,8 +167,8 @@ void LinuxPlatform::WaitFor(double deadline, bool keys) {
     const std::size_t server_index = fds.size();
     if (server_) server_->AddPollFds(fds);
     ++sleeps_;
-    const int ready =
-        poll(fds.data(), fds.size(), PollTimeout(std::min(deadline, serial_.RetryDue()) - now));
+    const int ready = PollOrPause(fds.data(), fds.size(),
+                                  PollTimeout(std::min(deadline, serial_.RetryDue()) - now));
     if (ready <= 0) continue;
     if (g_wake[0] >= 0 && fds[0].revents) DrainWakePipe();
     if (terminal_index >= 0 && (fds[terminal_index].revents & (POLLHUP | POLLERR | POLLNVAL))) {
@@ -202,10 +203,7 @@ int LinuxPlatform::RunCommand(const std::string& line, const std::function<void(
     for (;;) {
       fds.assign(1, pollfd{ended, POLLIN, 0});
       server_->AddPollFds(fds);
-      if (poll(fds.data(), fds.size(), -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
+      if (PollOrPause(fds.data(), fds.size(), -1) < 0) continue;
       server_->OnPollEvents(fds, 1);
       if (meanwhile && server_->HasEvents()) meanwhile();
       if (fds[0].revents != 0) return;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/linux_clock.h"
+#include "platform/linux_poll.h"
 #include "platform/platform.h"
 
 namespace rcv {
@@ -249,7 +250,7 @@ void SerialPort::Write(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd_, POLLOUT, 0};
-      const int rc = poll(&p, 1, kWriteTimeoutMs);
+      const int rc = PollOrPause(&p, 1, kWriteTimeoutMs);
       if (rc == 0) return;  // the port takes nothing: the rest is lost
       if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         Drain();

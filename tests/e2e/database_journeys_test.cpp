@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "journey_fixture.h"
@@ -65,7 +64,7 @@ TEST_F(DatabaseJourney, CharacterWhoseBytesArriveApartIsTypedOnce) {
   desk.Type("g");
   ASSERT_TRUE(desk.WaitForText("Search string: "));
   desk.SendBytes("z\xC3");
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(desk.WaitForKeysRead());
   desk.SendBytes(
       "\xBC\xE2\x82\xAC"
       "x");  // the euro sign: no such character here

@@ -6,7 +6,6 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "journey_fixture.h"
@@ -76,10 +75,8 @@ TEST_F(Operations, SeekUpStopsCentredOnTheNextSignal) {
 
   // One line for the stop, written as the seek ends: local time, frequency, mode.
   std::string log;
-  for (int i = 0; i < 500 && log.empty(); ++i) {
-    log = desk.ReadFile("RCVDESK.LOG");
-    if (log.empty()) std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(desk.WaitFor([&] { return !(log = desk.ReadFile("RCVDESK.LOG")).empty(); },
+                           "the stop in RCVDESK.LOG"));
   EXPECT_TRUE(
       std::regex_match(log, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d 0145\.100000 FM\n)")))
       << log;

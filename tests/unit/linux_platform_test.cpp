@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,25 @@ TEST(LinuxWaitTest, SleepsUntilTheDeadlineInOnePiece) {
   const long before = platform.sleeps();
   platform.Wait(platform.Now() - 1);  // already passed
   EXPECT_EQ(platform.sleeps(), before);
+}
+
+// A poll that keeps failing (here: no descriptors allowed) makes the wait
+// sleep in pieces until its deadline, not spin.
+TEST(LinuxWaitTest, PollThatKeepsFailingDoesNotSpin) {
+  LinuxPlatform platform;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit none = limit;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const double deadline = platform.Now() + 0.3;
+  const long before = platform.sleeps();
+  platform.Wait(deadline);
+  const double woke = platform.Now();
+  const long sleeps = platform.sleeps() - before;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_GE(woke, deadline);
+  EXPECT_LE(sleeps, 8);  // pieces of a twentieth of a second
 }
 
 TEST(LinuxCommandTest, RunsThroughTheShellAndReturnsItsStatus) {

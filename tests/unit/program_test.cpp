@@ -240,12 +240,42 @@ TEST_F(ProgramTest, QuitAtTheDamagedFileMessageKeepsTheFile) {
   EXPECT_EQ(ReadFile("RCVDESK.CFG"), damaged);  // a save would have rewritten line 12
 }
 
+// The program's own run reports every failure; an exception's text is named
+// for the bug report, on one line of the terminal.
 TEST_F(ProgramTest, FailuresOutsideTheErrorTableEndTheProgramReported) {
-  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw std::bad_alloc(); }), 1);
+  EXPECT_EQ(RunWithFaultReport(s, [](ProgramState&) { throw std::bad_alloc(); }), 1);
   EXPECT_EQ(s.LastWords, "Out of memory\n");
   s.ErrorHandlerInForce = true;
-  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw std::length_error("x"); }), 1);
-  EXPECT_EQ(s.LastWords, "Program error # 5 \nIllegal function call\n");
+  struct Case {
+    void (*body)(ProgramState&);
+    std::string words;
+  };
+  const Case cases[] = {
+      {[](ProgramState&) { throw std::length_error("vector::reserve"); },
+       "Program error # 5 \nIllegal function call (vector::reserve)\n"},
+      {[](ProgramState&) { throw std::out_of_range("line\none\tcut"); },
+       "Program error # 5 \nIllegal function call (line one cut)\n"},
+      {[](ProgramState&) { throw std::runtime_error(std::string(300, 'x')); },
+       "Program error # 5 \nIllegal function call (" + std::string(160, 'x') + ")\n"},
+      {[](ProgramState&) { throw std::runtime_error("Z\xC3\xBCrich"); },
+       "Program error # 5 \nIllegal function call (Z\x81rich)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    EXPECT_EQ(RunWithFaultReport(s, c.body), 1);
+    EXPECT_EQ(s.LastWords, c.words);
+  }
+}
+
+// Only the program's own errors end in its reports; anything else passes
+// through, so that a fuzzer running a command sees it as the crash it is.
+TEST_F(ProgramTest, ExceptionsThatAreNoProgramErrorPassThroughTheExits) {
+  EXPECT_THROW(RunWithExits(s, [](ProgramState&) { throw std::length_error("x"); }),
+               std::length_error);
+  EXPECT_THROW(RunWithExits(s, [](ProgramState&) { throw std::bad_alloc(); }), std::bad_alloc);
+  EXPECT_EQ(s.LastWords, "");
+  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw ProgramError{61}; }), 1);
+  EXPECT_EQ(s.LastWords, "Disk full\n");
 }
 
 }  // namespace
