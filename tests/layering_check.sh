@@ -23,17 +23,20 @@ check library
 check platform library
 check core platform library link
 
-# The list converters stand on top: only the entry point includes them.
-above="$(grep -rnE '#include "lists/' "$src" | grep -vE "^$src/(lists/|main\.cpp:)")"
-if [ -n "$above" ]; then
-  echo "the list converters are included from below:"
-  echo "$above"
-  status=1
-fi
+# The list converters and the rigctld server stand on top: only the entry
+# point includes them (the server reaches the waits through a hook).
+for top in lists rigctld; do
+  above="$(grep -rnE "#include \"$top/" "$src" | grep -vE "^$src/($top/|main\.cpp:)")"
+  if [ -n "$above" ]; then
+    echo "src/$top is included from below:"
+    echo "$above"
+    status=1
+  fi
+done
 
 # Only the platform layer touches the operating system: files, devices,
 # the terminal, processes and the clock.
-os="$(grep -rnE '#include <(curses|ncurses|term|termios|unistd|fcntl|dirent|poll|pty|signal|csignal|time|ctime|linux/[a-z_]+|sys/[a-z_]+)\.?h?>' "$src" | grep -v "^$src/platform/")"
+os="$(grep -rnE '#include <(curses|ncurses|term|termios|unistd|fcntl|dirent|poll|pty|signal|csignal|time|ctime|linux/[a-z_]+|sys/[a-z_]+|netdb|netinet/[a-z_]+|arpa/[a-z_]+)\.?h?>' "$src" | grep -v "^$src/platform/")"
 if [ -n "$os" ]; then
   echo "operating-system interfaces used outside src/platform:"
   echo "$os"

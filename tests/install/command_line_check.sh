@@ -21,9 +21,14 @@ out="$(env -u TERM "$rcvdesk" --help </dev/null 2>err)"; status=$?
 check '[ $status -eq 0 ]' "--help exits 0 (got $status)"
 check '[[ "$out" == usage:* ]]' "--help starts with the usage"
 check 'grep -q -- --version <<<"$out"' "--help lists --version"
+check 'grep -q -- --rigctld <<<"$out"' "--help lists --rigctld"
+check 'grep -qi "no authentication" <<<"$out"' "--help warns that the protocol has no authentication"
 check '[ ! -s err ]' "--help writes nothing on stderr"
 
-for args in "--bogus" "-h" "--version extra" "x"; do
+# A --rigctld value that is no port, ADDRESS:PORT or [IPv6]:PORT is a usage
+# error too, before any terminal, port or socket is touched.
+for args in "--bogus" "-h" "--version extra" "x" "--rigctld=" "--rigctld=0" "--rigctld=65536" \
+    "--rigctld=::1:4532" "--rigctld=[::1]" "--rigctld=host:" "--rigctld 4532" "--rigctld=4532 x"; do
   # shellcheck disable=SC2086
   out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
   check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
