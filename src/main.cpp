@@ -8,8 +8,8 @@
 
 #include "core/program_state.h"
 #include "desk/startup.h"
+#include "library/cp437_text.h"
 #include "lists/list_commands.h"
-#include "platform/cp437.h"
 #include "platform/linux_platform.h"
 #include "rigctld/listen_address.h"
 #include "rigctld/rigctld_server.h"
@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
   }
   // The terminal is restored now; a fatal error, or a save that failed, is
   // repeated where it stays, as lines.
-  if (!last_words.empty()) std::fputs(rcv::Cp437LinesToUtf8(last_words).c_str(), stderr);
+  if (!last_words.empty())
+    std::fputs(rcv::Utf8FromCp437(last_words, rcv::ControlBytes::kGlyphsButLineFeed).c_str(),
+               stderr);
   return status;
 }

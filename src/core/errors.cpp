@@ -3,10 +3,11 @@
 #include <cstring>
 #include <map>
 
+#include "core/events.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "library/cp437_text.h"
-#include "link/serial_port.h"
+#include "platform/files.h"
 
 namespace rcv {
 
@@ -56,8 +57,7 @@ std::string ShownName(const ProgramError& error) { return Cp437FromUtf8(error.fi
 
 std::string FailureReason(const ProgramError& error) {
   // The system's words (translated under some locales), in code page 437.
-  return error.system_error != 0 ? Cp437FromUtf8(std::strerror(error.system_error))
-                                 : ErrorMessage(error.number);
+  return error.system_error != 0 ? SystemReason(error.system_error) : ErrorMessage(error.number);
 }
 
 std::string SaveFailureText(const ProgramError& error) {
@@ -67,7 +67,7 @@ std::string SaveFailureText(const ProgramError& error) {
 
 void SaveSettingsForExit(ProgramState& s) {
   // Bytes still in the port reach Frequency and Mode before they are saved.
-  ReceiveHandler(s);
+  RunReceiveHandler(s);
   if (s.SettingsLoaded) WriteSettings(s);
 }
 
@@ -111,6 +111,12 @@ int FatalError(ProgramState& s, const ProgramError& error, std::string_view faul
   s.io.Write(words);
   s.LastWords = words;
   return 1;
+}
+
+void ClosePort(ProgramState& s) {
+  if (!s.PortOpen) return;
+  s.io.CloseSerial();
+  s.PortOpen = false;
 }
 
 void EndProgram(ProgramState& s, int status, const std::string& last_words) {

@@ -45,6 +45,9 @@ std::string SaveFailureText(const ProgramError& error);
 // message keeps that file).  Throws ProgramError when the save fails.
 void SaveSettingsForExit(ProgramState& s);
 
+// Closes the serial port if it is open.
+void ClosePort(ProgramState& s);
+
 // Closes the port, clears the screen and ends with `status`; `last_words`
 // stay for the terminal once it is restored.  Throws ProgramEnd.
 [[noreturn]] void EndProgram(ProgramState& s, int status, const std::string& last_words = "");

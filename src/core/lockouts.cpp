@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "core/errors.h"
+#include "core/program_state.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr char kDefaultLineEnd[] = "\r\n";  // as in the settings file
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr int kFirstChannel = 1;
-constexpr int kLastChannel = 99;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

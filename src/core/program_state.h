@@ -20,13 +20,24 @@ inline constexpr unsigned char kControllerAddress = 0xE0;
 inline constexpr char kSettingsFileName[] = "RCVDESK.CFG";
 inline constexpr char kNoFrequency[] = "----.------";
 
-// One memory channel as this program last wrote it.  Fixed widths: Freq 11,
-// Mode 1, Description 80.  An entry is empty when Freq begins with a blank.
+// The receiver's memory channels.
+inline constexpr int kFirstChannel = 1;
+inline constexpr int kLastChannel = 99;
+
+// One memory channel as this program last wrote it, in fixed widths (Mode
+// is one character).
+inline constexpr int kChannelFreqWidth = 11;
+inline constexpr int kChannelDescriptionWidth = 80;
 struct ChannelRecord {
-  std::string Freq = std::string(11, ' ');
+  std::string Freq = std::string(kChannelFreqWidth, ' ');
   std::string Mode = " ";
-  std::string Description = std::string(80, ' ');
+  std::string Description = std::string(kChannelDescriptionWidth, ' ');
 };
+
+// An entry is empty when Freq begins with a blank.
+inline bool IsEmptyChannel(const ChannelRecord& record) {
+  return record.Freq.empty() || record.Freq[0] == ' ';
+}
 
 // One field of the screen: label and prompt end at their first "~".
 struct ScreenField {
@@ -59,11 +70,15 @@ struct ProgramState {
   std::string Channel = "01";
   std::string Mode;  // empty until the receiver reports or a mode is set
   std::int32_t ScanDelay = 1;
-  std::array<ChannelRecord, 100> ChannelTable{};
+  std::array<ChannelRecord, kLastChannel + 1> ChannelTable{};  // 0 unused
 
   // Receiver link state.
   bool PortOpen = false;
-  int ComPortNumber = 1;
+  // The receive path, installed by the serial link (which stands above the
+  // waits and the save that run it).  ReceiveHook reads what has come in
+  // and acts on it; ParseHook acts on what has been read already.
+  void (*ReceiveHook)(ProgramState&) = nullptr;
+  void (*ParseHook)(ProgramState&) = nullptr;
   std::string RxBuffer;
   std::string FrameBuffer;
   std::string LastSentBody = "XXX";

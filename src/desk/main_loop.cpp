@@ -3,21 +3,20 @@
 #include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
 #include "database/database.h"
+#include "platform/keys.h"
 #include "radio/identification.h"
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
 #include "scan/lockout_keys.h"
 #include "scan/scan_mode.h"
+#include "screen/layout.h"
 
 namespace rcv {
 
 namespace {
-
-constexpr int kQuestionRow = 17;
 
 // Esc: save and leave.  When the save fails, row 17 says why and asks
 // whether to leave anyway: Y ends with status 1, any other key returns to

@@ -3,16 +3,17 @@
 #include <exception>
 #include <new>
 
+#include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
+#include "core/squelch.h"
 #include "desk/main_loop.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
 #include "platform/files.h"
 #include "radio/tuning.h"
 #include "scan/lockout_keys.h"
-#include "scan/squelch.h"
 #include "screen/key_prompts.h"
 #include "screen/layout.h"
 
@@ -40,7 +41,12 @@ void Startup(ProgramState& s) {
   s.SettingsLoaded = true;
   ReadLockOuts(s);
   s.io.ClearScreen();
-  OpenPort(s);
+  if (!OpenPort(s)) {
+    // The screen is still blank: the configuration screen needs the main
+    // screen's frame around it.  It is left only once the port is open.
+    DrawMainFrame(s);
+    ConfigurationScreen(s);
+  }
   LocateSquelchPort(s);
   FreqRead(s);
   ModeRead(s);

@@ -5,17 +5,17 @@
 #include "library/cp437_text.h"
 #include "lists/chirp_csv.h"
 #include "lists/list_entry.h"
+#include "platform/detached_platform.h"
 #include "platform/files.h"
-#include "platform/virtual_platform.h"
 
 namespace rcv {
 
-std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, 100>& table,
+std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, kLastChannel + 1>& table,
                                const std::set<int>& locked) {
   std::string csv = std::string(kChirpHeader) + "\r\n";
-  for (int n = 1; n <= 99; ++n) {
-    const ChannelRecord& channel = table[n];
-    if (channel.Freq.empty() || channel.Freq[0] == ' ') continue;
+  for (int n = kFirstChannel; n <= kLastChannel; ++n) {
+    const ChannelRecord& channel = table[static_cast<std::size_t>(n)];
+    if (IsEmptyChannel(channel)) continue;
     const auto hz = HzFromText(channel.Freq, 1e6);
     if (!hz) continue;  // the no-frequency text of a cleared channel
     const std::string description(TrimBlanks(Utf8FromCp437(channel.Description)));
@@ -36,7 +36,7 @@ int ExportChannels(std::string& out, std::string& err) {
   }
   // The state is on a platform with nothing attached: reading the settings
   // reaches no port and no terminal.
-  VirtualPlatform nothing_attached;
+  DetachedPlatform nothing_attached;
   ProgramState s(nothing_attached);
   if (problem.empty() && !ReadSettings(s)) problem = "damaged, cannot be read to the end";
   if (!problem.empty()) {

@@ -12,7 +12,7 @@ namespace rcv {
 
 // CHIRP's header and one row for each of channels 1 to 99 that holds a
 // frequency; the channels in `locked` are marked to be skipped in scans.
-std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, 100>& table,
+std::string ChannelsAsChirpCsv(const std::array<ChannelRecord, kLastChannel + 1>& table,
                                const std::set<int>& locked);
 
 // Reads RCVDESK.CFG (and RCVDESK.SKP, when there is one) in the current

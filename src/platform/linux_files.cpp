@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <ctime>
+
+#include "platform/files.h"
 
 namespace rcv {
 
@@ -24,21 +25,21 @@ Platform::AppendResult AppendToExistingFile(const std::string& name, std::string
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return Platform::AppendResult::kNoFile;
-    reason = std::strerror(errno);
+    reason = SystemReason(errno);
     return Platform::AppendResult::kFailed;
   }
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      reason = n < 0 ? std::strerror(errno) : "nothing written";
+      reason = n < 0 ? SystemReason(errno) : "nothing written";
       ::close(fd);
       return Platform::AppendResult::kFailed;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   if (::close(fd) != 0) {
-    reason = std::strerror(errno);
+    reason = SystemReason(errno);
     return Platform::AppendResult::kFailed;
   }
   return Platform::AppendResult::kAppended;

@@ -5,14 +5,15 @@
 #include "core/events.h"
 #include "core/lockouts.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/civ_exchange.h"
-#include "radio/frequency_text.h"
 #include "radio/seek.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {
@@ -22,14 +23,7 @@ constexpr int kMemoryWrite = 0x09;
 constexpr int kClearChannel = 0x0B;
 constexpr double kSelectTimeout = 1.0;
 constexpr double kWriteTimeout = 1.5;
-constexpr int kFirstChannel = 1;
-constexpr int kLastChannel = 99;
 constexpr char kSessionDescription[] = "SESSION SET CHANNEL";
-
-// Cut or filled with blanks to exactly `width`.
-std::string Fixed(const std::string& text, int width) {
-  return PadRight(text, width).substr(0, static_cast<std::size_t>(width));
-}
 
 // The next channel up or down, wrapping 99 -> 1 and 1 -> 99.  From 00 (or
 // any number outside 1..99) it lands inside the range.
@@ -38,11 +32,6 @@ int NextChannel(int n, bool up) {
   if (n > kLastChannel) n = kFirstChannel;
   if (n < kFirstChannel) n = kLastChannel;
   return n;
-}
-
-bool EntryEmpty(const ProgramState& s, int n) {
-  const std::string& freq = s.ChannelTable[static_cast<std::size_t>(n)].Freq;
-  return freq.empty() || freq[0] == ' ';
 }
 
 // The channel number typed by the user, or false after Esc.
@@ -56,7 +45,8 @@ bool EditChannel(ProgramState& s, std::string& channel) {
 
 // Empty channels and those locked out are passed by.
 bool Skipped(const ProgramState& s, int n) {
-  return EntryEmpty(s, n) || ChannelLockedOut(s.LockOuts, n);
+  return IsEmptyChannel(s.ChannelTable[static_cast<std::size_t>(n)]) ||
+         ChannelLockedOut(s.LockOuts, n);
 }
 
 bool ChannelSeek(ProgramState& s, bool up, const ScanPacing& pacing) {
@@ -128,9 +118,9 @@ void ChannelWrite(ProgramState& s) {
   const int n = ChannelNumber(channel);
   if (n < 0 || n > kLastChannel) return;
   ChannelRecord& record = s.ChannelTable[static_cast<std::size_t>(n)];
-  record.Freq = Fixed(frequency, 11);
-  record.Mode = Fixed(mode, 1);
-  record.Description = Fixed(kSessionDescription, 80);
+  record.Freq = FixedWidth(frequency, kChannelFreqWidth);
+  record.Mode = FixedWidth(mode, 1);
+  record.Description = FixedWidth(kSessionDescription, kChannelDescriptionWidth);
 }
 
 void ClearChannel(ProgramState& s) {
@@ -148,7 +138,7 @@ void ClearChannel(ProgramState& s) {
   s.Mode = '-';  // one character (a literal trips a GCC 12 -Wrestrict false alarm)
   RefreshMode(s);
   // Gone from the receiver, so no longer identified and no longer saved.
-  s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(11, ' ');
+  s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(kChannelFreqWidth, ' ');
 }
 
 bool ChannelSeekUp(ProgramState& s, ScanPacing pacing) { return ChannelSeek(s, true, pacing); }

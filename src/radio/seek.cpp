@@ -8,10 +8,11 @@
 #include "core/events.h"
 #include "core/lockouts.h"
 #include "core/program_state.h"
-#include "radio/frequency_text.h"
+#include "core/squelch.h"
+#include "library/frequency_text.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
-#include "scan/squelch.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "radio/frequency_text.h"
+#include "library/frequency_text.h"
 
 namespace rcv {
 namespace {

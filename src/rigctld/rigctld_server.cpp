@@ -5,11 +5,10 @@
 #include "rigctld/answers.h"
 #include "rigctld/rig_description.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
 namespace {
-
-constexpr int kNoticeRow = 17;
 
 // The names the one VFO goes by.
 bool OurVfo(const std::string& name) {
@@ -51,7 +50,7 @@ void RigctldServer::Start(ProgramState& s) {
   server_ = s.io.Listen(address_.host, address_.port, reason);
   if (server_) return;
   const std::string text = "rigctld server not started: " + reason;
-  WriteKeepingCursor(s, kNoticeRow, 2, CenterText(text.substr(0, 78), 78));
+  WriteKeepingCursor(s, kQuestionRow, 2, CenterText(text.substr(0, 78), 78));
 }
 
 void RigctldServer::Send(int id, const std::string& bytes) {

@@ -5,10 +5,11 @@
 #include "core/errors.h"
 #include "core/lockouts.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "platform/files.h"
-#include "radio/frequency_text.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 #include "screen/lockout_marks.h"
 
 namespace rcv {
@@ -16,7 +17,6 @@ namespace {
 
 // Row 17 left of the resume rule of scan mode: from column 10, in line
 // with the questions there, or from the frame when that is too short.
-constexpr int kRow = 17;
 constexpr int kFirstColumn = 2;
 constexpr int kQuestionColumn = 10;
 constexpr int kLastColumn = 58;
@@ -27,7 +27,7 @@ void ShowNotice(ProgramState& s, const std::string& text) {
   std::string row = static_cast<int>(text.size()) <= width - indent
                         ? std::string(static_cast<std::size_t>(indent), ' ') + text
                         : text.substr(0, static_cast<std::size_t>(width));
-  WriteKeepingCursor(s, kRow, kFirstColumn, PadRight(row, width));
+  WriteKeepingCursor(s, kQuestionRow, kFirstColumn, PadRight(row, width));
   s.LockOutNoticeShown = true;
 }
 
@@ -62,7 +62,7 @@ void ToggleFrequencyLockOut(ProgramState& s) {
 
 void ToggleChannelLockOut(ProgramState& s) {
   const int n = ChannelNumber(s.Channel);
-  if (n < 1 || n > 99) return;
+  if (n < kFirstChannel || n > kLastChannel) return;
   std::string done = "Lock-out removed";
   if (!RemoveChannelLockOuts(s.LockOuts, n)) {
     AddChannelLockOut(s.LockOuts, n);
@@ -85,7 +85,8 @@ void ShowLockOutFileProblem(ProgramState& s) {
 
 void ClearLockOutNotice(ProgramState& s) {
   if (!s.LockOutNoticeShown) return;
-  WriteKeepingCursor(s, kRow, kFirstColumn, std::string(kLastColumn - kFirstColumn + 1, ' '));
+  WriteKeepingCursor(s, kQuestionRow, kFirstColumn,
+                     std::string(kLastColumn - kFirstColumn + 1, ' '));
   s.LockOutNoticeShown = false;
 }
 

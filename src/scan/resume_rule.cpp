@@ -1,14 +1,14 @@
 #include "scan/resume_rule.h"
 
-#include "radio/tuning.h"
-#include "scan/squelch.h"
+#include "core/squelch.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {
 
-// At the right of row 17, beside the lock-out notices.
-constexpr int kRow = 17;
+// At the right of the question row, beside the lock-out notices.
 constexpr int kColumn = 60;
 constexpr std::size_t kWidth = 19;
 
@@ -48,11 +48,11 @@ std::string ResumeRuleText(ResumeRule rule) {
 void ShowResumeRule(ProgramState& s) {
   std::string text = ResumeRuleText(s.Resume);
   text.insert(0, kWidth - text.size(), ' ');
-  WriteKeepingCursor(s, kRow, kColumn, text);
+  WriteKeepingCursor(s, kQuestionRow, kColumn, text);
 }
 
 void HideResumeRule(ProgramState& s) {
-  WriteKeepingCursor(s, kRow, kColumn, std::string(kWidth, ' '));
+  WriteKeepingCursor(s, kQuestionRow, kColumn, std::string(kWidth, ' '));
 }
 
 void StartPause(ProgramState& s, PauseWatch& watch, bool on_signal) {

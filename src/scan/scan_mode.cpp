@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/reply_parsing.h"
-#include "radio/frequency_text.h"
+#include "platform/keys.h"
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"

@@ -9,19 +9,22 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/events.h"
 #include "core/lockouts.h"
 #include "core/settings_file.h"
 #include "database/database_search.h"
+#include "library/frequency_text.h"
 #include "lists/chirp_csv.h"
 #include "lists/csv_records.h"
 #include "lists/list_entry.h"
 #include "lists/list_import.h"
-#include "platform/virtual_platform.h"
-#include "radio/frequency_text.h"
+#include "platform/detached_platform.h"
 #include "scratch_dir.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {
@@ -253,6 +256,17 @@ TEST_F(ChannelExportTest, ExportThenImportGivesTheSameFrequenciesModesAndDescrip
   });
   EXPECT_EQ(problem, "");
   EXPECT_EQ(at, channels.size());
+}
+
+// The export's platform has nothing attached: reading and writing the state
+// touch nothing, and a wait, which could never end, fails at once instead of
+// spinning.
+TEST(DetachedPlatformTest, AWaitFailsInsteadOfSpinning) {
+  DetachedPlatform nothing;
+  ProgramState s(nothing);
+  EXPECT_EQ(ReadKeyNoWait(s), "");
+  EXPECT_THROW(ReadKeyWaiting(s), std::logic_error);
+  EXPECT_THROW(WaitUntil(s, 10.0), std::logic_error);
 }
 
 }  // namespace

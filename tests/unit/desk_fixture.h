@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/squelch.h"
 #include "desk/startup.h"
 #include "link/serial_port.h"
-#include "platform/virtual_platform.h"
 #include "receiver.h"
-#include "scan/squelch.h"
 #include "scratch_dir.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 

@@ -110,8 +110,9 @@ TEST(LinuxSerialPathTest, OnlyTheListedSpeeds) {
   const struct {
     long baud;
     unsigned speed;
-  } cases[] = {{75, B75},       {110, B110}, {300, B300}, {1200, B1200}, {9600, B9600},
-               {19200, B19200}, {38400, 0},  {115200, 0}, {0, 0},        {-1200, 0}};
+  } cases[] = {{300, B300},   {1200, B1200},   {2400, B2400}, {4800, B4800},
+               {9600, B9600}, {19200, B19200}, {75, 0},       {600, 0},
+               {38400, 0},    {115200, 0},     {0, 0},        {-1200, 0}};
   for (const auto& c : cases) EXPECT_EQ(SerialSpeed(c.baud), c.speed) << c.baud;
 }
 

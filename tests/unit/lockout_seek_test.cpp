@@ -14,13 +14,14 @@
 #include "core/lockouts.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "radio/frequency_text.h"
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "scan/lockout_keys.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
-#include "platform/cp437.h"
+#include "library/cp437_text.h"
 #include "platform/files.h"
 
 namespace rcv::test {
@@ -181,9 +181,11 @@ TEST_F(ProgramTest, StartupRemovesStaleTemporaryFiles) {
 
 // The report printed once the terminal is restored comes out as lines.
 TEST(LastWordsTest, PrintAsLinesWithTheirGlyphs) {
-  EXPECT_EQ(Cp437LinesToUtf8("Program error # 53 \nRCVDESK.DB: File not found\n"),
+  EXPECT_EQ(Utf8FromCp437("Program error # 53 \nRCVDESK.DB: File not found\n",
+                          ControlBytes::kGlyphsButLineFeed),
             "Program error # 53 \nRCVDESK.DB: File not found\n");
-  EXPECT_EQ(Cp437LinesToUtf8("\xB0\x82\n\x01"), "\u2591\u00E9\n\u263A");
+  EXPECT_EQ(Utf8FromCp437("\xB0\x82\n\x01", ControlBytes::kGlyphsButLineFeed),
+            "\u2591\u00E9\n\u263A");
 }
 
 // A fault in the save itself is not followed by a second try.

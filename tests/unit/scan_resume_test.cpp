@@ -12,10 +12,11 @@
 
 #include "core/lockouts.h"
 #include "desk_fixture.h"
-#include "radio/frequency_text.h"
+#include "library/frequency_text.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
 #include "scan/scan_mode.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/squelch.h"
 #include "desk_fixture.h"
-#include "radio/tuning.h"
-#include "scan/squelch.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {
