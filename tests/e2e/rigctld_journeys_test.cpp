@@ -390,6 +390,31 @@ TEST_F(RigctldJourney, SixteenClientsAtOnce) {
   LeaveWithEsc();
 }
 
+TEST_F(RigctldJourney, WhileTheEditorRunsGetsAreAnsweredAndSetsRefused) {
+  // An "editor" that keeps the terminal for a while and then ends.
+  std::string settings = kDefaultSettings;
+  settings.replace(settings.find("EDLIN"), 5, "sh -c 'sleep 3' editor");
+  desk.WriteFile("RCVDESK.CFG", settings);
+  ASSERT_NO_FATAL_FAILURE(SitDownServing());
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.010000"));
+  RigClient client(desk, port);
+  ASSERT_TRUE(client.connected());
+  desk.Type("E");
+  // The editor has the terminal: the main screen is gone.
+  ASSERT_TRUE(desk.WaitForScreen([](const VtScreen& s) { return !MainScreenShown(s); },
+                                 "the editor's turn"));
+  client.Send("f\nF 146000000\n");
+  EXPECT_EQ(client.Receive(18), "145010000\nRPRT -9\n");
+  // Answered while the editor still had the terminal, not once it was over.
+  EXPECT_FALSE(MainScreenShown(desk.Screen()));
+  ASSERT_TRUE(desk.WaitForMainScreen());
+  EXPECT_EQ(desk.Value(kFrequencySpot), "0145.010000");
+  client.Send("F 146000000\n");
+  EXPECT_EQ(client.Receive(7), "RPRT 0\n");
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0146.000000"));
+  LeaveWithEsc();
+}
+
 TEST_F(RigctldJourney, PortTakenIsToldOnRow17AndTheDeskCarriesOn) {
   int taken = 0;
   const int holder = BoundSocket(taken);
