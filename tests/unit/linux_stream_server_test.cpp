@@ -174,6 +174,24 @@ TEST(LinuxStreamServerTest, OneClientTooManyIsClosedOnArrival) {
   EXPECT_EQ(server->Clients(), StreamServer::kMostClients);
 }
 
+TEST(LinuxStreamServerTest, ListensOnAnIpv6Address) {
+  std::string reason;
+  auto server = LinuxStreamServer::Listen("::1", 0, reason);
+  if (!server) GTEST_SKIP() << "no IPv6 loopback here: " << reason;
+  const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(static_cast<std::uint16_t>(server->Port()));
+  address.sin6_addr = in6addr_loopback;
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(send(fd, "v\n", 2, 0), 2);
+  const auto events = ServeUntil(*server, [](const std::vector<ServerEvent>& e) {
+    return Has(e, ServerEvent::Kind::kReceived, 1);
+  });
+  EXPECT_TRUE(Has(events, ServerEvent::Kind::kReceived, 1));
+  close(fd);
+}
+
 TEST(LinuxStreamServerTest, PortInUseIsRefusedWithTheReason) {
   auto first = ListenAnywhere();
   ASSERT_TRUE(first);
