@@ -14,7 +14,7 @@
 #include "core/remote_control.h"
 #include "platform/stream_server.h"
 #include "rigctld/command_reader.h"
-#include "rigctld/listen_address.h"
+#include "library/listen_address.h"
 
 namespace rcv {
 

@@ -93,7 +93,7 @@ class Desk {
 
   // --- The program. ---
   // `environment`: more variables for the program (NAME=value);
-  // `arguments`: its command line after the name.
+  // `arguments`: its command line after its name.
   void Start(int rows = 25, int columns = 80, const std::vector<std::string>& environment = {},
              const std::vector<std::string>& arguments = {});
   VtScreen& Screen() { return *screen_; }

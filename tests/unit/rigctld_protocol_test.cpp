@@ -8,7 +8,7 @@
 
 #include "rigctld/answers.h"
 #include "rigctld/command_reader.h"
-#include "rigctld/listen_address.h"
+#include "library/listen_address.h"
 #include "rigctld/rig_description.h"
 
 namespace rcv::test {

@@ -1,4 +1,4 @@
-#include "rigctld/listen_address.h"
+#include "library/listen_address.h"
 
 namespace rcv {
 namespace {
