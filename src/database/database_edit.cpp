@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/events.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "library/text_utils.h"
@@ -42,7 +43,11 @@ void DatabaseEdit(ProgramState& s) {
   // all.
   std::string failure;
   try {
-    const int status = s.io.RunCommand(s.EditorName + " " + ShellQuoted(path));
+    // Remote clients are still answered while the editor runs; their sets
+    // are refused.
+    PromptOpen prompt(s);
+    const int status = s.io.RunCommand(s.EditorName + " " + ShellQuoted(path),
+                                       [&s] { ServeRemote(s); });
     if (status != 0) failure = Outcome(status);
   } catch (const ProgramError& error) {
     failure = "cannot be started, " + ErrorMessage(error.number);

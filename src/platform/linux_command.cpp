@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ int StartErrorNumber(int error) {
 
 }  // namespace
 
-int RunShellCommand(const std::string& line) {
+int RunShellCommand(const std::string& line, const std::function<void(int)>& await) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -71,6 +72,14 @@ int RunShellCommand(const std::string& line) {
   } while (got < 0 && errno == EINTR);
   close(report[0]);
 
+  if (await) {
+    // A descriptor of the child that polls readable once it has ended.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+      await(pidfd);
+      close(pidfd);
+    }
+  }
   int status = 0;
   pid_t r;
   do {

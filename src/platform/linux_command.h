@@ -1,6 +1,7 @@
 // Running a command line through the system shell.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace rcv {
@@ -8,7 +9,9 @@ namespace rcv {
 // Runs `line` with /bin/sh -c and waits for it to end, ignoring SIGINT and
 // SIGQUIT meanwhile as system() does.  Returns the exit status, or 128 plus
 // the signal number that ended the shell.  Throws ProgramError when the shell
-// cannot be started.
-int RunShellCommand(const std::string& line);
+// cannot be started.  `await`, when given, waits instead of blocking: it is
+// handed a descriptor that becomes readable once the shell has ended, and
+// returns when it has.
+int RunShellCommand(const std::string& line, const std::function<void(int)>& await = {});
 
 }  // namespace rcv

@@ -11,6 +11,7 @@
 #include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
+#include "platform/linux_stream_server.h"
 #include "platform/linux_terminal.h"
 #include "platform/platform.h"
 
@@ -57,7 +58,10 @@ class LinuxPlatform : public Platform {
   }
   std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
 
-  int RunCommand(const std::string& line) override;
+  using Platform::RunCommand;
+  int RunCommand(const std::string& line, const std::function<void()>& meanwhile) override;
+
+  StreamServer* Listen(const std::string& host, int port, std::string& reason) override;
 
   std::string LocalDateTime() const override { return LocalDateTimeText(); }
   AppendResult AppendToFile(const std::string& name, std::string_view bytes,
@@ -71,6 +75,8 @@ class LinuxPlatform : public Platform {
   const SerialPort& serial() const { return serial_; }
   // How often Wait has gone to sleep.
   long sleeps() const { return sleeps_; }
+  // The server, once listening.
+  const LinuxStreamServer* server() const { return server_.get(); }
 
  private:
   // Takes what the signal handlers noted and the keys waiting.
@@ -83,6 +89,7 @@ class LinuxPlatform : public Platform {
   SerialPort serial_;
   PrinterPorts printers_{"/dev/parport", &serial_};
   std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<LinuxStreamServer> server_;
   mutable std::deque<std::string> keys_;
   mutable bool quit_typed_ = false;
   mutable bool terminal_gone_ = false;

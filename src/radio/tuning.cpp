@@ -66,14 +66,18 @@ void FreqSet(ProgramState& s) {
     ShowValue(s, s.Frequency, kFrequencyField);
     return;
   }
+  FreqSetTo(s, working);
+}
+
+void FreqSetTo(ProgramState& s, const std::string& text) {
   // A receiver without a frequency (blank channel) gets FM with the first
   // typed frequency; the mode is shown but not sent.
   if (s.Frequency == kNoFrequency) {
     s.Mode = 'M';  // one character (assigning a literal trips a GCC 12 -Wrestrict false alarm)
     RefreshMode(s);
   }
-  SendFrequency(s, working);
-  if (!AcceptableFrequency(working)) RefreshFrequency(s);
+  SendFrequency(s, text);
+  if (!AcceptableFrequency(text)) RefreshFrequency(s);
 }
 
 void FreqUp(ProgramState& s) {
