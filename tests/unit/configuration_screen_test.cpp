@@ -138,6 +138,22 @@ TEST_F(ConfigurationScreenTest, NamesTakeAnyTextUpToTheirWidth) {
   EXPECT_EQ(s.EditorName, std::string(36, 'v'));
 }
 
+// Names in any script, as typed: 36 columns, a wide character two of them.
+TEST_F(ConfigurationScreenTest, NamesInAnyScriptAreTypedAndShown) {
+  std::vector<std::string> keys{"D"};
+  for (int i = 0; i < 10; ++i) keys.push_back(kBackspace);
+  for (auto k : Keys("Москва.DB")) keys.push_back(k);
+  keys.push_back("\r");
+  keys.push_back("E");
+  for (int i = 0; i < 5; ++i) keys.push_back(kBackspace);
+  for (auto k : Keys("/opt/редактор " + std::string(20, 'x') + "東京")) keys.push_back(k);
+  keys.push_back("\r");
+  Run(keys);
+  EXPECT_EQ(s.DatabaseName, "Москва.DB");
+  // 14 + 20 columns, and only one wide character still fits.
+  EXPECT_EQ(s.EditorName, "/opt/редактор " + std::string(20, 'x') + "東");
+}
+
 // Values no key could put right (from a hand-edited settings file) start
 // the edit from a valid one instead of trapping the user.
 TEST_F(ConfigurationScreenTest, LptNumberWithoutDigitsIsEditedFromOne) {
