@@ -85,7 +85,10 @@ struct ProgramState {
 
   // Main loop.
   std::string LookaheadKey;
-  double LastKeyTime = -1e9;  // far in the past: identification due at once
+  // The last key, or the last frequency the receiver reported on its own:
+  // the identification follows one second later.  Far in the past at
+  // first, so that it is due at once.
+  double LastActivityTime = -1e9;
 
   // Scan mode, kept from one visit to the next during a run.
   std::string LastScanStop;

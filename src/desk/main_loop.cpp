@@ -95,18 +95,18 @@ bool MainLoopTurn(ProgramState& s) {
   }
 
   const double now = s.io.Now();
-  if (now >= s.LastKeyTime + 1.0) {
+  if (now >= s.LastActivityTime + 1.0) {
     IdentifyFrequency(s, s.Frequency);
-    s.LastKeyTime = now + 3600.0;
+    s.LastActivityTime = now + 3600.0;
   }
 
   if (key.empty()) return s.LookaheadKey.empty();
-  s.LastKeyTime = s.io.Now();
+  s.LastActivityTime = s.io.Now();
   DispatchKey(s, UpperCaseKey(key));
   return false;
 }
 
-void MainLoopPause(ProgramState& s) { WaitUntil(s, s.LastKeyTime + 1.0); }
+void MainLoopPause(ProgramState& s) { WaitUntil(s, s.LastActivityTime + 1.0); }
 
 void MainLoop(ProgramState& s) {
   for (;;) {

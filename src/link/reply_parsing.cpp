@@ -91,6 +91,9 @@ void HandleFrame(ProgramState& s, std::string_view frame) {
         s.Frequency = DecodeFrequency(frame, 4);
         s.SquelchOpen = SquelchTest(s);
         RefreshFrequency(s);
+        // The dial turned at the set: the new frequency is named a second
+        // later, as after a key.
+        if (frame[2] == '\x00') s.LastActivityTime = s.io.Now();
         return;
       case 0x01:
       case 0x04:

@@ -33,8 +33,8 @@ class Identification : public JourneyFixture {
 // Channels 01 and 60 hold the same frequency; the desk is on 60.  Looking
 // the frequency up again leaves it on 60, and PgUp goes on to 61.
 TEST_F(Identification, CurrentChannelStaysWhenAnotherHoldsTheSameFrequency) {
-  WriteSettings("60", Record(1, "0145.500000", "Simplex one") +
-                          Record(60, "0145.500000", "Simplex sixty"));
+  WriteSettings(
+      "60", Record(1, "0145.500000", "Simplex one") + Record(60, "0145.500000", "Simplex sixty"));
   ASSERT_NO_FATAL_FAILURE(SitDown({"--frequency", "146.0"}));
   ASSERT_TRUE(WaitForDescription("Unidentified frequency"));
   ASSERT_TRUE(desk.WaitForValue(kChannelSpot, "60"));
@@ -59,6 +59,26 @@ TEST_F(Identification, CurrentChannelStaysWhenAnotherHoldsTheSameFrequency) {
   EXPECT_TRUE(desk.WaitForReceiverState("channel 61 "));
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
   EXPECT_EQ(Lines(desk.ReadFile("RCVDESK.CFG"))[9], "61");
+}
+
+// Someone turns the dial at the set: the report shows at once, and a
+// second later the desk names the new frequency, as after a key.
+TEST_F(Identification, DialTurnedAtTheSetIsIdentifiedASecondLater) {
+  WriteSettings("04",
+                Record(4, "0147.000000", "Repeater output") + Record(9, "0145.500000", "Calling"));
+  ASSERT_NO_FATAL_FAILURE(SitDown({"--frequency", "147.0"}));
+  ASSERT_TRUE(WaitForDescription("Repeater output"));
+
+  desk.TellReceiver("dial 146.0");
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0146.000000"));
+  EXPECT_TRUE(WaitForDescription("Unidentified frequency"));
+  EXPECT_EQ(desk.Value(kChannelSpot), "04");
+
+  desk.TellReceiver("dial 145.5");
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.500000"));
+  EXPECT_TRUE(WaitForDescription("Calling"));
+  EXPECT_TRUE(desk.WaitForValue(kChannelSpot, "09"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
 }  // namespace

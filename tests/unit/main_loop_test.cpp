@@ -78,6 +78,31 @@ TEST_F(MainLoopTest, IdentificationRunsAtOnceAfterALongOperation) {
   EXPECT_EQ(times[1], 11.0);  // the operation began at 10 and lasted 1 s
 }
 
+// What the receiver sends on its own at t = 20: a new frequency is named a
+// second later, as after a key; a new mode changes nothing to name.
+struct SetReportCase {
+  const char* name;
+  void (*act)(r7000::Receiver&);
+  std::vector<double> times;
+};
+
+class SetReportTest : public MainLoopTest, public ::testing::WithParamInterface<SetReportCase> {};
+
+TEST_P(SetReportTest, IdentificationFollowsAFrequencyTheSetReportsByItself) {
+  GetParam().act(rx);
+  EXPECT_EQ(IdentificationTimes(4000.0), GetParam().times);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SetReportTest,
+    ::testing::Values(SetReportCase{"DialTurned",
+                                    [](r7000::Receiver& r) { r.TurnDial(146000000, 20.0); },
+                                    {0.0, 21.0, 3622.0}},
+                      SetReportCase{"ModeSwitched",
+                                    [](r7000::Receiver& r) { r.SwitchMode(0x02, 0x01, 20.0); },
+                                    {0.0, 3601.0}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(MainLoopTest, IdentificationNamesTheChannelHoldingTheFrequency) {
   s.Frequency = "0145.500000";
   s.ChannelTable[12].Freq = "0145.500000";
