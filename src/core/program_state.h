@@ -68,6 +68,10 @@ struct ProgramState {
   // keep a frame from being written over what the receiver is sending.
   double LastReceiveTime = -1e9;
   bool ReceiverAnswersTransceive = false;
+  // Commands in a row that the receiver left unanswered (counted up to the
+  // notice), and whether row 17 says so.
+  int UnansweredCommands = 0;
+  bool SilenceNoticeShown = false;
   // Why the serial port did not open, shown with the configuration screen
   // that follows; empty once it is open.
   std::string PortFailure;

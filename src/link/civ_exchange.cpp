@@ -4,6 +4,7 @@
 
 #include "core/events.h"
 #include "core/program_state.h"
+#include "link/receiver_silence.h"
 #include "link/reply_parsing.h"
 #include "link/serial_port.h"
 #include "screen/field_editing.h"
@@ -44,7 +45,8 @@ class LineTurn {
     if (!follows_transceive_) return;
     if (s_.AnswerSeen) {
       s_.ReceiverAnswersTransceive = true;
-    } else if (s_.ReceiverAnswersTransceive && !WaitAnswer(s_, kTransceiveAnswerTimeout)) {
+    } else if (s_.ReceiverAnswersTransceive &&
+               !WaitForFlag(s_, s_.AnswerSeen, kTransceiveAnswerTimeout)) {
       s_.ReceiverAnswersTransceive = false;
     }
   }
@@ -124,11 +126,18 @@ void SendCommand(ProgramState& s, int command, std::string_view data) {
     s.LastSentBody = body;
     WritePort(s, frame);
   } while (!WaitAck(s, kEchoTimeout));
-  if (repeats >= kRepeatsBeforeNotice) ShowEchoNotice(s, false);
+  if (repeats >= kRepeatsBeforeNotice) {
+    ShowEchoNotice(s, false);
+    ForgetSilenceNotice(s);  // the row is blank now
+  }
 }
 
 bool WaitAck(ProgramState& s, double timeout) { return WaitForFlag(s, s.AckSeen, timeout); }
 
-bool WaitAnswer(ProgramState& s, double timeout) { return WaitForFlag(s, s.AnswerSeen, timeout); }
+bool WaitAnswer(ProgramState& s, double timeout) {
+  const bool answered = WaitForFlag(s, s.AnswerSeen, timeout);
+  if (!answered) NoteUnanswered(s);
+  return answered;
+}
 
 }  // namespace rcv

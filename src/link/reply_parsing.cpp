@@ -1,6 +1,7 @@
 #include "link/reply_parsing.h"
 
 #include "core/program_state.h"
+#include "link/receiver_silence.h"
 #include "radio/frequency_text.h"
 #include "radio/tuning.h"
 #include "scan/squelch.h"
@@ -82,6 +83,7 @@ void HandleFrame(ProgramState& s, std::string_view frame) {
   if (frame.size() < 3) return;
   if (frame[1] == static_cast<char>(kReceiverAddress)) {
     s.AnswerSeen = true;
+    NoteAnswer(s);
     const std::string_view data = frame.substr(3);
     switch (static_cast<unsigned char>(frame[2])) {
       case 0x00:

@@ -197,5 +197,35 @@ TEST_F(Stumble, SilentLineIsExplainedUntilTheEchoReturns) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
+// The receiver switched off, its interface still on the line: everything
+// echoes, nothing answers.  After three commands in vain row 17 says so,
+// and the first answer takes the notice away.
+TEST_F(Stumble, SwitchedOffReceiverIsNamedUntilItAnswers) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  desk.TellReceiver("fault no-answers on");
+  const auto notice = [](const VtScreen& s) {
+    return s.Row(17).find("The receiver at address 08 does not answer: is it switched on?") !=
+           std::string::npos;
+  };
+  // Each Up sends the frequency and reads it back: one unanswered command.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(notice(desk.Screen()));
+    const std::size_t from = desk.ReceiverLog().size();
+    desk.Press(Key::kUp);
+    ASSERT_TRUE(desk.WaitForReceiver("rx FE FE 08 E0 03 FD", from));
+  }
+  ASSERT_TRUE(desk.WaitForScreen(notice, "the notice on row 17"));
+  EXPECT_TRUE(desk.Screen().Row(17).starts_with("║ "));  // inside the frame
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+
+  desk.TellReceiver("fault no-answers off");
+  desk.Press(Key::kUp);
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.011000"));
+  EXPECT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) { return s.Cells(17, 2, 78) == std::string(78, ' '); },
+      "row 17 blank again"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
 }  // namespace
 }  // namespace e2e
