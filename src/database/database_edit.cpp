@@ -20,11 +20,33 @@ std::string Outcome(int status) {
   return what + "exit status " + std::to_string(status);
 }
 
+// The editor a fresh settings file names: a DOS editor that Linux lacks.
+constexpr char kDefaultEditor[] = "EDLIN";
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The command line of the editor to run, in UTF-8.  The default editor,
+// when there is no such program, stands for the user's own: $VISUAL, then
+// $EDITOR, then the system's choice.  The settings keep the name as set.
+std::string EditorLine(const ProgramState& s) {
+  if (s.EditorName != kDefaultEditor || s.io.CommandExists(kDefaultEditor)) {
+    return Utf8FromCp437(s.EditorName);
+  }
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const std::string editor = s.io.Environment(variable);
+    if (!Blank(editor)) return editor;
+  }
+  for (const char* editor : {"sensible-editor", "editor"}) {
+    if (s.io.CommandExists(editor)) return editor;
+  }
+  return "vi";
+}
+
 }  // namespace
 
 void DatabaseEdit(ProgramState& s) {
   // With no editor the shell would run the database itself as a command.
-  if (s.EditorName.find_first_not_of(' ') == std::string::npos) {
+  if (Blank(s.EditorName)) {
     ShowRowNotice(s, "No editor is set: choose one with P, then E");
     return;
   }
@@ -37,19 +59,20 @@ void DatabaseEdit(ProgramState& s) {
   }
   // A name that begins with '-' would reach the editor as an option.
   if (!path.empty() && path[0] == '-') path = "./" + path;
+  const std::string editor = EditorLine(s);
   s.io.ClearScreen();
   // The editor goes to the shell as the user configured it, a command with
   // options of its own perhaps; the database name is one word, blanks and
   // all.
   std::string failure;
   try {
-    const int status = s.io.RunCommand(Utf8FromCp437(s.EditorName) + " " + ShellQuoted(path));
+    const int status = s.io.RunCommand(editor + " " + ShellQuoted(path));
     if (status != 0) failure = Outcome(status);
   } catch (const ProgramError& error) {
     failure = "cannot be started, " + ErrorMessage(error.number);
   }
   DrawMainScreen(s);
-  if (!failure.empty()) ShowRowNotice(s, s.EditorName + ": " + failure);
+  if (!failure.empty()) ShowRowNotice(s, Cp437FromUtf8(editor) + ": " + failure);
 }
 
 }  // namespace rcv

@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -23,6 +26,27 @@ int StartErrorNumber(int error) {
 }
 
 }  // namespace
+
+bool ProgramOnPath(const std::string& name) {
+  const auto runnable = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return runnable(name);
+  const char* path = std::getenv("PATH");
+  const std::string directories = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = directories.find(':', start);
+    std::string directory = directories.substr(start, colon - start);
+    if (directory.empty()) directory = ".";  // an empty entry is the current directory
+    if (runnable(directory + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    start = colon + 1;
+  }
+}
 
 int RunShellCommand(const std::string& line) {
   struct sigaction ignore {};

@@ -11,4 +11,9 @@ namespace rcv {
 // cannot be started.
 int RunShellCommand(const std::string& line);
 
+// Whether the shell would find `name` as a program: with a "/" the file
+// itself, else the first of that name along PATH ("/bin:/usr/bin" when
+// PATH is not set); it must be a regular file we may execute.
+bool ProgramOnPath(const std::string& name);
+
 }  // namespace rcv

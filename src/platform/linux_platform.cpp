@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "platform/linux_clock.h"
@@ -189,6 +190,11 @@ int LinuxPlatform::RunCommand(const std::string& line) {
     }
   } handover(*this);
   return RunShellCommand(line);
+}
+
+std::string LinuxPlatform::Environment(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : "";
 }
 
 std::unique_ptr<Platform> StartLinuxPlatform() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/linux_command.h"
 #include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
@@ -58,6 +59,8 @@ class LinuxPlatform : public Platform {
   std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
 
   int RunCommand(const std::string& line) override;
+  bool CommandExists(const std::string& name) const override { return ProgramOnPath(name); }
+  std::string Environment(const std::string& name) const override;
 
   std::string LocalDateTime() const override { return LocalDateTimeText(); }
   AppendResult AppendToFile(const std::string& name, std::string_view bytes,

@@ -81,6 +81,12 @@ class Platform {
   // --- Command interpreter: runs the line with the terminal handed over
   // and waits for it to end; returns its exit status. ---
   virtual int RunCommand(const std::string& line) = 0;
+  // Whether `name` is a program the command interpreter can run: a file
+  // that may be executed, by its path when `name` has a "/", else found
+  // along PATH.
+  virtual bool CommandExists(const std::string& name) const = 0;
+  // The value of the environment variable `name`, "" when it is not set.
+  virtual std::string Environment(const std::string& name) const = 0;
 
   // --- Wall clock: the local date and time, "YYYY-MM-DDTHH:MM:SS". ---
   virtual std::string LocalDateTime() const = 0;

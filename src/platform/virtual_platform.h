@@ -61,6 +61,13 @@ class VirtualPlatform : public Platform {
   std::uint8_t PortIn(std::uint16_t address) override;
 
   int RunCommand(const std::string& line) override;
+  bool CommandExists(const std::string& name) const override {
+    return installed_commands.count(name) > 0;
+  }
+  std::string Environment(const std::string& name) const override {
+    const auto it = environment.find(name);
+    return it != environment.end() ? it->second : "";
+  }
 
   std::string LocalDateTime() const override;
   AppendResult AppendToFile(const std::string& name, std::string_view bytes,
@@ -103,6 +110,9 @@ class VirtualPlatform : public Platform {
   // Command lines run, and the status each returns.
   std::vector<std::string> commands;
   int command_status = 0;
+  // The programs the command interpreter finds, and the environment.
+  std::set<std::string> installed_commands;
+  std::map<std::string, std::string> environment;
 
   // The wall clock: seconds since 1970-01-01T00:00:00 local time when the
   // virtual clock reads 0.

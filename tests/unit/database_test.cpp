@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,7 @@ TEST_F(DatabaseTest, Utf8DatabaseUnderAUtf8NameLoadsInCodePage437) {
 // ---- External editor ----
 
 TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
+  io.installed_commands = {"EDLIN"};
   std::vector<std::string> main_screen;
   for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
   struct Case {
@@ -402,6 +405,7 @@ TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
 }
 
 TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
+  io.installed_commands = {"EDLIN"};
   std::vector<std::string> main_screen;
   for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
   const struct {
@@ -433,6 +437,53 @@ TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
   EXPECT_EQ(io.commands.size(), runs + 1);
   EXPECT_TRUE(Row17Blank());
   EXPECT_TRUE(SentBodies().empty());
+}
+
+// The default editor is a DOS program: where there is none of that name the
+// user's own editor runs instead, and the settings keep the name.
+TEST_F(DatabaseTest, DefaultEditorThatIsNotThereGivesWayToTheUsersOwn) {
+  const struct {
+    const char* why;
+    std::set<std::string> installed;
+    std::map<std::string, std::string> environment;
+    const char* editor;
+    const char* line;
+  } cases[] = {
+      {"EDLIN installed", {"EDLIN", "vi"}, {{"VISUAL", "vim"}}, "EDLIN", "EDLIN 'RCVDESK.DB'"},
+      {"VISUAL first",
+       {"vi"},
+       {{"VISUAL", "vim -p"}, {"EDITOR", "nano"}},
+       "EDLIN",
+       "vim -p 'RCVDESK.DB'"},
+      {"blank VISUAL", {"vi"}, {{"VISUAL", " "}, {"EDITOR", "nano"}}, "EDLIN", "nano 'RCVDESK.DB'"},
+      {"the system's choice",
+       {"sensible-editor", "editor", "vi"},
+       {},
+       "EDLIN",
+       "sensible-editor 'RCVDESK.DB'"},
+      {"the system's editor", {"editor", "vi"}, {{"EDITOR", ""}}, "EDLIN", "editor 'RCVDESK.DB'"},
+      {"vi at last", {}, {}, "EDLIN", "vi 'RCVDESK.DB'"},
+      {"another editor as set", {}, {{"VISUAL", "vim"}}, "jed", "jed 'RCVDESK.DB'"},
+      {"only the default name", {}, {{"VISUAL", "vim"}}, "edlin", "edlin 'RCVDESK.DB'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    io.installed_commands = c.installed;
+    io.environment = c.environment;
+    s.EditorName = c.editor;
+    DatabaseEdit(s);
+    ASSERT_FALSE(io.commands.empty());
+    EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_EQ(s.EditorName, c.editor);
+  }
+}
+
+// The notice names the editor that ran.
+TEST_F(DatabaseTest, EditorThatStandsInIsNamedWhenItFails) {
+  io.environment = {{"VISUAL", "vim -p"}};
+  io.command_status = 127;
+  EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+  EXPECT_EQ(Cells(17, 10, 70), PadRight("vim -p: command not found, exit status 127", 70));
 }
 
 // An empty editor name would make the shell run the database as a command.

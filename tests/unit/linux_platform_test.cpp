@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -100,6 +101,36 @@ TEST(LinuxCommandTest, RunsThroughTheShellAndReturnsItsStatus) {
   for (const auto& c : cases) EXPECT_EQ(platform.RunCommand(c.line), c.status) << c.line;
   EXPECT_EQ(ReadFile("shell.txt"), "sh");
   EXPECT_EQ(ReadFile("out.txt"), "two words\n");
+}
+
+// As the shell looks a command up: along PATH, or by its path.
+TEST(LinuxCommandTest, FindsProgramsAsTheShellWould) {
+  ScratchDir dir;
+  WriteFile("runnable", "#!/bin/sh\n");
+  ASSERT_EQ(chmod("runnable", 0755), 0);
+  WriteFile("plain", "text\n");
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(chmod("folder", 0755), 0);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path != nullptr ? old_path : "";
+  const struct {
+    const char* path;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"/bin:/usr/bin", "sh", true},        {"/bin:/usr/bin", "no-such-program-here", false},
+      {"/bin:/usr/bin", "runnable", false},  // not on PATH
+      {"/nowhere:", "runnable", true},       // an empty entry is the current directory
+      {"/nowhere:", "plain", false},         // not executable
+      {"/nowhere:", "folder", false},        // not a file
+      {"/nowhere", "./runnable", true},      // a path is taken as it is
+      {"/nowhere", "./plain", false},       {"/nowhere", "", false},
+  };
+  for (const auto& c : cases) {
+    setenv("PATH", c.path, 1);
+    EXPECT_EQ(ProgramOnPath(c.name), c.found) << c.path << " " << c.name;
+  }
+  setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(LinuxCommandTest, InterruptsGoToTheCommandNotTheProgram) {
