@@ -72,6 +72,8 @@ struct ProgramState {
   // notice), and whether row 17 says so.
   int UnansweredCommands = 0;
   bool SilenceNoticeShown = false;
+  // A notice on row 17 that the next key takes away.
+  bool KeyNoticeShown = false;
   // Why the serial port did not open, shown with the configuration screen
   // that follows; empty once it is open.
   std::string PortFailure;

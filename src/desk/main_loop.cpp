@@ -11,6 +11,7 @@
 #include "radio/seek.h"
 #include "radio/tuning.h"
 #include "scan/scan_mode.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 
@@ -101,6 +102,7 @@ bool MainLoopTurn(ProgramState& s) {
   }
 
   if (key.empty()) return s.LookaheadKey.empty();
+  EndKeyNotice(s);
   s.LastActivityTime = s.io.Now();
   DispatchKey(s, UpperCaseKey(key));
   return false;

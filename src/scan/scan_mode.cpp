@@ -15,6 +15,7 @@
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -81,6 +82,7 @@ void ScanMode(ProgramState& s) {
     // Paused: nothing to do until a key comes, so sleep until then (the
     // receive handler still runs for reports made at the set).
     const std::string key = UpperCaseKey(ReadKeyWaiting(s));
+    EndKeyNotice(s);
     if (key.size() == 2 && key[0] == '\0') {
       switch (key[1]) {
         case kScanUp:
