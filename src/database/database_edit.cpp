@@ -23,8 +23,6 @@ std::string Outcome(int status) {
 // The editor a fresh settings file names: a DOS editor that Linux lacks.
 constexpr char kDefaultEditor[] = "EDLIN";
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 // The command line of the editor to run, in UTF-8.  The default editor,
 // when there is no such program, stands for the user's own: $VISUAL, then
 // $EDITOR, then the system's choice.  The settings keep the name as set.
@@ -34,7 +32,7 @@ std::string EditorLine(const ProgramState& s) {
   }
   for (const char* variable : {"VISUAL", "EDITOR"}) {
     const std::string editor = s.io.Environment(variable);
-    if (!Blank(editor)) return editor;
+    if (!AllWhiteSpace(editor)) return editor;
   }
   for (const char* editor : {"sensible-editor", "editor"}) {
     if (s.io.CommandExists(editor)) return editor;
@@ -46,7 +44,7 @@ std::string EditorLine(const ProgramState& s) {
 
 void DatabaseEdit(ProgramState& s) {
   // With no editor the shell would run the database itself as a command.
-  if (Blank(s.EditorName)) {
+  if (AllWhiteSpace(s.EditorName)) {
     ShowRowNotice(s, "No editor is set: choose one with P, then E");
     return;
   }
@@ -60,13 +58,18 @@ void DatabaseEdit(ProgramState& s) {
   // A name that begins with '-' would reach the editor as an option.
   if (!path.empty() && path[0] == '-') path = "./" + path;
   const std::string editor = EditorLine(s);
+  // A quote left open would take in what follows the editor's line.
+  if (!ShellQuotesClosed(editor)) {
+    ShowRowNotice(s, Cp437FromUtf8(editor) + ": a quote is not closed");
+    return;
+  }
   s.io.ClearScreen();
   // The editor goes to the shell as the user configured it, a command with
-  // options of its own perhaps; the database name is one word, blanks and
-  // all.
+  // options of its own perhaps.  The database name reaches it as the
+  // shell's first parameter, one word that the shell never parses.
   std::string failure;
   try {
-    const int status = s.io.RunCommand(editor + " " + ShellQuoted(path));
+    const int status = s.io.RunCommand(editor + " \"$1\"", path);
     if (status != 0) failure = Outcome(status);
   } catch (const ProgramError& error) {
     failure = "cannot be started, " + ErrorMessage(error.number);

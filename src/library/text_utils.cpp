@@ -42,13 +42,30 @@ std::string ExtractField(const std::string& text, const std::string& separator, 
   return work.substr(start, found - start);
 }
 
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    // A quote ends the quoting, comes escaped, and the quoting goes on.
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+bool AllWhiteSpace(std::string_view text) {
+  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+}
+
+bool ShellQuotesClosed(std::string_view line) {
+  char open = 0;  // the quote in force, 0 outside quotes
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (open == '\'') {
+      if (c == '\'') open = 0;
+    } else if (c == '\\') {
+      if (++i == line.size()) return false;  // it would escape what follows
+    } else if (c == open) {
+      open = 0;
+    } else if (open == 0 && (c == '\'' || c == '"' || c == '`')) {
+      open = c;
+    } else if (open == '"' && c == '`') {
+      // A command substitution inside double quotes has quotes of its own.
+      const std::size_t end = line.find('`', i + 1);
+      if (end == std::string_view::npos) return false;
+      i = end;
+    }
   }
-  return quoted + "'";
+  return open == 0;
 }
 
 }  // namespace rcv

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rcv {
 
@@ -13,7 +14,11 @@ std::string PadRight(const std::string& text, int width);
 std::string CollapseSpaces(const std::string& text);
 // The n-th field (from 1) of `text` split at `separator`, or "".
 std::string ExtractField(const std::string& text, const std::string& separator, int n);
-// `text` as one word of a shell command line, in single quotes.
-std::string ShellQuoted(const std::string& text);
+// Whether `text` is nothing but white space (blank, tab, line end, ...).
+bool AllWhiteSpace(std::string_view text);
+// Whether every quote of a shell command line is closed (', ", `), and it
+// does not end in an escaping backslash: whatever is put after it stays
+// apart from it.
+bool ShellQuotesClosed(std::string_view line);
 
 }  // namespace rcv

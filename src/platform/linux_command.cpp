@@ -48,7 +48,7 @@ bool ProgramOnPath(const std::string& name) {
   }
 }
 
-int RunShellCommand(const std::string& line) {
+int RunShellCommand(const std::string& line, const std::string& argument) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -82,7 +82,8 @@ int RunShellCommand(const std::string& line) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     close(report[0]);
-    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", line.c_str(), "rcvdesk", argument.c_str(),
+          static_cast<char*>(nullptr));
     const int error = errno;
     [[maybe_unused]] ssize_t w = write(report[1], &error, sizeof error);
     _exit(127);

@@ -5,11 +5,12 @@
 
 namespace rcv {
 
-// Runs `line` with /bin/sh -c and waits for it to end, ignoring SIGINT and
-// SIGQUIT meanwhile as system() does.  Returns the exit status, or 128 plus
-// the signal number that ended the shell.  Throws ProgramError when the shell
-// cannot be started.
-int RunShellCommand(const std::string& line);
+// Runs `line` with /bin/sh -c, `argument` as its "$1" (and "rcvdesk" as its
+// "$0", the name the shell's own messages give), and waits for it to end,
+// ignoring SIGINT and SIGQUIT meanwhile as system() does.  Returns the exit
+// status, or 128 plus the signal number that ended the shell.  Throws
+// ProgramError when the shell cannot be started.
+int RunShellCommand(const std::string& line, const std::string& argument);
 
 // Whether the shell would find `name` as a program: with a "/" the file
 // itself, else the first of that name along PATH ("/bin:/usr/bin" when

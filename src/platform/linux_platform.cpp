@@ -175,7 +175,7 @@ void LinuxPlatform::WaitFor(double deadline, bool keys) {
   }
 }
 
-int LinuxPlatform::RunCommand(const std::string& line) {
+int LinuxPlatform::RunCommand(const std::string& line, const std::string& argument) {
   UpdateScreen();
   struct Handover {
     LinuxPlatform& p;
@@ -189,7 +189,7 @@ int LinuxPlatform::RunCommand(const std::string& line) {
       }
     }
   } handover(*this);
-  return RunShellCommand(line);
+  return RunShellCommand(line, argument);
 }
 
 std::string LinuxPlatform::Environment(const std::string& name) const {

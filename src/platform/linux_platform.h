@@ -58,7 +58,7 @@ class LinuxPlatform : public Platform {
   }
   std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
 
-  int RunCommand(const std::string& line) override;
+  int RunCommand(const std::string& line, const std::string& argument) override;
   bool CommandExists(const std::string& name) const override { return ProgramOnPath(name); }
   std::string Environment(const std::string& name) const override;
 

@@ -79,8 +79,10 @@ class Platform {
   virtual std::uint8_t PortIn(std::uint16_t address) = 0;
 
   // --- Command interpreter: runs the line with the terminal handed over
-  // and waits for it to end; returns its exit status. ---
-  virtual int RunCommand(const std::string& line) = 0;
+  // and waits for it to end; returns its exit status.  The line finds
+  // `argument` as its first parameter ("$1"), which the interpreter never
+  // parses. ---
+  virtual int RunCommand(const std::string& line, const std::string& argument) = 0;
   // Whether `name` is a program the command interpreter can run: a file
   // that may be executed, by its path when `name` has a "/", else found
   // along PATH.

@@ -143,8 +143,9 @@ std::uint8_t VirtualPlatform::PortIn(std::uint16_t address) {
   return 0xFF;
 }
 
-int VirtualPlatform::RunCommand(const std::string& line) {
+int VirtualPlatform::RunCommand(const std::string& line, const std::string& argument) {
   commands.push_back(line);
+  command_arguments.push_back(argument);
   return command_status;
 }
 

@@ -60,7 +60,7 @@ class VirtualPlatform : public Platform {
   void PortOut(std::uint16_t address, std::uint8_t value) override;
   std::uint8_t PortIn(std::uint16_t address) override;
 
-  int RunCommand(const std::string& line) override;
+  int RunCommand(const std::string& line, const std::string& argument) override;
   bool CommandExists(const std::string& name) const override {
     return installed_commands.count(name) > 0;
   }
@@ -107,8 +107,9 @@ class VirtualPlatform : public Platform {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
   std::function<std::uint8_t(std::uint16_t status_address, std::uint8_t data)> printer_status;
 
-  // Command lines run, and the status each returns.
+  // Command lines run with their arguments, and the status each returns.
   std::vector<std::string> commands;
+  std::vector<std::string> command_arguments;
   int command_status = 0;
   // The programs the command interpreter finds, and the environment.
   std::set<std::string> installed_commands;

@@ -363,10 +363,12 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
     const char* editor;
     const char* database;
     const char* line;
+    const char* argument;
   };
   for (const Case& c :
-       {Case{"EDLIN", "RCVDESK.DB", "EDLIN 'RCVDESK.DB'"}, Case{"vi", "-x.db", "vi './-x.db'"},
-        Case{"vi -n", "/home/radio/my freqs", "vi -n '/home/radio/my freqs'"}}) {
+       {Case{"EDLIN", "RCVDESK.DB", "EDLIN \"$1\"", "RCVDESK.DB"},
+        Case{"vi", "-x.db", "vi \"$1\"", "./-x.db"},
+        Case{"vi -n", "/home/radio/my freqs", "vi -n \"$1\"", "/home/radio/my freqs"}}) {
     s.EditorName = c.editor;
     s.DatabaseName = c.database;
     io.MoveCursor(10, 10);
@@ -374,25 +376,30 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
     DatabaseEdit(s);
     ASSERT_FALSE(io.commands.empty());
     EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_EQ(io.command_arguments.back(), c.argument);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << r;
   }
   EXPECT_EQ(io.commands.size(), 3u);
   EXPECT_TRUE(SentBodies().empty());
 }
 
+// The database name is the shell's first parameter, which it never parses:
+// quotes, blanks and substitutions in it are text.
 TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
   const struct {
     const char* editor;
     const char* database;
     const char* line;
+    const char* argument;
   } cases[] = {
-      {"nano -w", "my stations.db", "nano -w 'my stations.db'"},
-      {"vi", "it's $HOME; `ls`.db", "vi 'it'\\''s $HOME; `ls`.db'"},
+      {"nano -w", "my stations.db", "nano -w \"$1\"", "my stations.db"},
+      {"vi", "it's $HOME; `ls`.db", "vi \"$1\"", "it's $HOME; `ls`.db"},
       {"\x82"
        "dit",
        "Z\x81rich.db",
        "\xC3\xA9"
-       "dit 'Z\xC3\xBCrich.db'"},
+       "dit \"$1\"",
+       "Z\xC3\xBCrich.db"},
   };
   for (const auto& c : cases) {
     s.EditorName = c.editor;
@@ -400,6 +407,7 @@ TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
     DatabaseEdit(s);
     ASSERT_FALSE(io.commands.empty());
     EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_EQ(io.command_arguments.back(), c.argument);
     EXPECT_TRUE(Row17Blank());
   }
 }
@@ -449,22 +457,22 @@ TEST_F(DatabaseTest, DefaultEditorThatIsNotThereGivesWayToTheUsersOwn) {
     const char* editor;
     const char* line;
   } cases[] = {
-      {"EDLIN installed", {"EDLIN", "vi"}, {{"VISUAL", "vim"}}, "EDLIN", "EDLIN 'RCVDESK.DB'"},
+      {"EDLIN installed", {"EDLIN", "vi"}, {{"VISUAL", "vim"}}, "EDLIN", "EDLIN \"$1\""},
       {"VISUAL first",
        {"vi"},
        {{"VISUAL", "vim -p"}, {"EDITOR", "nano"}},
        "EDLIN",
-       "vim -p 'RCVDESK.DB'"},
-      {"blank VISUAL", {"vi"}, {{"VISUAL", " "}, {"EDITOR", "nano"}}, "EDLIN", "nano 'RCVDESK.DB'"},
+       "vim -p \"$1\""},
+      {"blank VISUAL", {"vi"}, {{"VISUAL", " "}, {"EDITOR", "nano"}}, "EDLIN", "nano \"$1\""},
       {"the system's choice",
        {"sensible-editor", "editor", "vi"},
        {},
        "EDLIN",
-       "sensible-editor 'RCVDESK.DB'"},
-      {"the system's editor", {"editor", "vi"}, {{"EDITOR", ""}}, "EDLIN", "editor 'RCVDESK.DB'"},
-      {"vi at last", {}, {}, "EDLIN", "vi 'RCVDESK.DB'"},
-      {"another editor as set", {}, {{"VISUAL", "vim"}}, "jed", "jed 'RCVDESK.DB'"},
-      {"only the default name", {}, {{"VISUAL", "vim"}}, "edlin", "edlin 'RCVDESK.DB'"},
+       "sensible-editor \"$1\""},
+      {"the system's editor", {"editor", "vi"}, {{"EDITOR", ""}}, "EDLIN", "editor \"$1\""},
+      {"vi at last", {}, {}, "EDLIN", "vi \"$1\""},
+      {"another editor as set", {}, {{"VISUAL", "vim"}}, "jed", "jed \"$1\""},
+      {"only the default name", {}, {{"VISUAL", "vim"}}, "edlin", "edlin \"$1\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -486,9 +494,10 @@ TEST_F(DatabaseTest, EditorThatStandsInIsNamedWhenItFails) {
   EXPECT_EQ(Cells(17, 10, 70), PadRight("vim -p: command not found, exit status 127", 70));
 }
 
-// An empty editor name would make the shell run the database as a command.
+// An empty editor name would make the shell run the database as a command;
+// so would one of only blanks of any kind.
 TEST_F(DatabaseTest, NoEditorSetRunsNothingAndSaysSo) {
-  for (const char* editor : {"", "   "}) {
+  for (const char* editor : {"", "   ", "\t\t", " \t\r\n\v\f"}) {
     s.EditorName = editor;
     EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
     EXPECT_EQ(Cells(17, 10, 70), PadRight("No editor is set: choose one with P, then E", 70));
@@ -498,6 +507,21 @@ TEST_F(DatabaseTest, NoEditorSetRunsNothingAndSaysSo) {
   }
   EXPECT_TRUE(io.commands.empty());
   EXPECT_TRUE(SentBodies().empty());
+}
+
+// A quote the editor's line leaves open would take in what follows it.
+TEST_F(DatabaseTest, EditorWithAQuoteLeftOpenIsNotRun) {
+  s.DatabaseName = ";touch INJECTED;";
+  for (const char* editor : {"vi '", "vi \"", "vi `", "vi \\", "vi 'a'\"b"}) {
+    SCOPED_TRACE(editor);
+    s.EditorName = editor;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(std::string(editor) + ": a quote is not closed", 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_TRUE(Row17Blank());
+  }
+  EXPECT_TRUE(io.commands.empty());
 }
 
 TEST_F(DatabaseTest, EditorIsNotRunOnADirectoryOrADevice) {

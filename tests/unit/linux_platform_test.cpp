@@ -98,9 +98,31 @@ TEST(LinuxCommandTest, RunsThroughTheShellAndReturnsItsStatus) {
       {"kill -TERM $$", 128 + SIGTERM},
       {"printf '%s' \"$0\" > shell.txt; echo  two  words > out.txt", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform.RunCommand(c.line), c.status) << c.line;
-  EXPECT_EQ(ReadFile("shell.txt"), "sh");
+  for (const auto& c : cases) EXPECT_EQ(platform.RunCommand(c.line, ""), c.status) << c.line;
+  EXPECT_EQ(ReadFile("shell.txt"), "rcvdesk");  // the name in the shell's messages
   EXPECT_EQ(ReadFile("out.txt"), "two words\n");
+}
+
+// The argument is the line's "$1": the shell takes it as it is and never
+// runs any part of it.
+TEST(LinuxCommandTest, ArgumentReachesTheLineUnparsed) {
+  ScratchDir dir;
+  LinuxPlatform platform;
+  const std::string arguments[] = {
+      "RCVDESK.DB",
+      "my stations.db",
+      ";touch INJECTED;",
+      "$(touch INJECTED)`touch INJECTED`",
+      "' ; touch INJECTED ; '",
+      "\" ; touch INJECTED ; \"\\",
+      "-n",
+      "",
+  };
+  for (const std::string& argument : arguments) {
+    EXPECT_EQ(platform.RunCommand("printf '%s' \"$1\" > argument.txt", argument), 0);
+    EXPECT_EQ(ReadFile("argument.txt"), argument);
+  }
+  EXPECT_FALSE(std::filesystem::exists("INJECTED"));
 }
 
 // As the shell looks a command up: along PATH, or by its path.
@@ -136,7 +158,7 @@ TEST(LinuxCommandTest, FindsProgramsAsTheShellWould) {
 TEST(LinuxCommandTest, InterruptsGoToTheCommandNotTheProgram) {
   LinuxPlatform platform;
   // The shell interrupts the program's whole process group, itself included.
-  EXPECT_EQ(platform.RunCommand("kill -INT $PPID; kill -INT $$"), 128 + SIGINT);
+  EXPECT_EQ(platform.RunCommand("kill -INT $PPID; kill -INT $$", ""), 128 + SIGINT);
   EXPECT_FALSE(platform.QuitRequested());
   // Afterwards an interrupt is a quit request again.
   raise(SIGINT);
