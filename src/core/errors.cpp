@@ -90,7 +90,7 @@ int FatalError(ProgramState& s, const ProgramError& error) {
   words += ErrorMessage(error.number);
   words += '\n';
   words += saved;
-  s.io.Write(words);
+  s.io.WriteLines(words);
   s.LastWords = words;
   return 1;
 }

@@ -18,12 +18,12 @@
 namespace rcv {
 
 void ReportBadSettingsFile(ProgramState& s) {
-  s.io.Write(std::string("File named '") + kSettingsFileName +
-             "' is no good.  You may wish to delete it so\n"
-             "that it can be recreated properly.\n"
-             "Press any key to continue...");
+  s.io.WriteLines(std::string("File named '") + kSettingsFileName +
+                  "' is no good.  You may wish to delete it so\n"
+                  "that it can be recreated properly.\n"
+                  "Press any key to continue...");
   WaitForKey(s);
-  s.io.Write("\n");
+  s.io.NewLine();
 }
 
 void Startup(ProgramState& s) {

@@ -22,18 +22,17 @@ void CellGrid::Scroll() {
   dirty_ = (1u << kRows) - 1;
 }
 
+void CellGrid::NewLine() {
+  column_ = 1;
+  if (row_ == kRows) {
+    Scroll();
+  } else {
+    ++row_;
+  }
+}
+
 void CellGrid::Write(std::string_view bytes) {
   for (unsigned char b : bytes) {
-    if (b == '\r') continue;
-    if (b == '\n') {
-      column_ = 1;
-      if (row_ == kRows) {
-        Scroll();
-      } else {
-        ++row_;
-      }
-      continue;
-    }
     cells_[row_ - 1][column_ - 1] = b;
     dirty_ |= 1u << (row_ - 1);
     if (column_ < kColumns) {

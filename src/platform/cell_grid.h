@@ -18,7 +18,11 @@ class CellGrid {
 
   void Clear();
   void MoveCursor(int row, int column);
+  // Every byte becomes the cell's glyph, control bytes included: text from
+  // a file never moves the cursor but by one cell.
   void Write(std::string_view bytes);
+  // Column 1 of the next row; from row 25 the grid scrolls up one row.
+  void NewLine();
 
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }

@@ -38,6 +38,7 @@ class LinuxPlatform : public Platform {
   int CursorRow() const override { return screen_.CursorRow(); }
   int CursorColumn() const override { return screen_.CursorColumn(); }
   void Write(std::string_view bytes) override { screen_.Write(bytes); }
+  void NewLine() override { screen_.NewLine(); }
   void ShowCursor(bool visible) override { screen_.ShowCursor(visible); }
 
   std::string ReadKey() override;

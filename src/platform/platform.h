@@ -31,10 +31,20 @@ class Platform {
   virtual int CursorRow() const = 0;
   virtual int CursorColumn() const = 0;
   // Writes bytes at the cursor and moves it on, from column 80 to column 1
-  // of the next row.  Writing the last cell of row 25 never scrolls; "\n"
-  // moves to column 1 of the next row and scrolls only from row 25; "\r"
-  // is ignored.
+  // of the next row.  Every byte shows as its glyph, control bytes too.
+  // Writing the last cell of row 25 never scrolls.
   virtual void Write(std::string_view bytes) = 0;
+  // Moves to column 1 of the next row; scrolls only from row 25.
+  virtual void NewLine() = 0;
+  // Lines of text at the cursor: each "\n" starts a new line.
+  void WriteLines(std::string_view text) {
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+      Write(text.substr(0, end));
+      NewLine();
+      text.remove_prefix(end + 1);
+    }
+    Write(text);
+  }
   virtual void ShowCursor(bool visible) = 0;
 
   // --- Keyboard. ---

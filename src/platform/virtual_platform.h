@@ -42,6 +42,7 @@ class VirtualPlatform : public Platform {
   int CursorRow() const override { return screen.CursorRow(); }
   int CursorColumn() const override { return screen.CursorColumn(); }
   void Write(std::string_view bytes) override { screen.Write(bytes); }
+  void NewLine() override { screen.NewLine(); }
   void ShowCursor(bool visible) override { screen.ShowCursor(visible); }
 
   std::string ReadKey() override;

@@ -13,6 +13,16 @@ constexpr int kMessageRow = 17;
 constexpr int kMessageColumn = 10;
 constexpr std::size_t kMessageWidth = 69;
 
+// Control characters as '?': a line feed in a description must not make a
+// second line of the log, nor an escape sequence reach whoever reads it.
+std::string WithoutControls(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return text;
+}
+
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -40,7 +50,7 @@ std::string SeekLogLine(const ProgramState& s, const std::string& when,
     if (!description.empty()) line += ' ' + Utf8FromCp437(description);
     break;
   }
-  return line + '\n';
+  return WithoutControls(line) + '\n';
 }
 
 void LogSeekStop(ProgramState& s) {

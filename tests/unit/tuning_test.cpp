@@ -341,6 +341,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Refresh operations ----
 
+// A line feed inside a description (legal in the settings file) is a cell
+// like any other: the screen neither scrolls nor breaks the line.
+TEST_F(TuningTest, DescriptionWithControlCharactersStaysInItsField) {
+  std::vector<std::string> before;
+  for (int r = 1; r <= 25; ++r) before.push_back(io.screen.Row(r));
+  const std::string description = "one\ntwo\r\x1B[2J\x1B[1;1Hthree";
+  s.ChannelTable[1].Description = PadRight(description, 80);
+  s.Channel = "01";
+  RefreshChannel(s);
+  for (int r = 1; r <= 25; ++r) {
+    if (r == 14) continue;
+    EXPECT_EQ(io.screen.Row(r), before[static_cast<std::size_t>(r - 1)]) << "row " << r;
+  }
+  EXPECT_EQ(Cells(14, 9, 66), PadRight(description, 66));
+  EXPECT_EQ(Cells(14, 75, 1), "\xB3");  // the field's frame after it
+}
+
 TEST_F(TuningTest, RefreshesWriteTheirFieldsAndPutTheCursorBack) {
   s.Channel = "42";
   s.ChannelTable[42].Description = PadRight(std::string(70, 'd'), 80);
