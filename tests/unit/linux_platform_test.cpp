@@ -6,13 +6,16 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/linux_files.h"
 #include "platform/linux_terminal.h"
 #include "scratch_dir.h"
 
@@ -195,6 +198,30 @@ TEST(LinuxFilesTest, FailsAtOnceWithAReason) {
     EXPECT_EQ(platform.AppendToFile("READONLY", "x\n", reason), Platform::AppendResult::kFailed);
     EXPECT_EQ(reason, "Permission denied");
   }
+}
+
+// The disk fills in the middle of a line (a file size limit stands in for
+// it): the file is cut back to where it ended, so that no partial line
+// stays for the next one to run onto.  In a child, as the limit is the
+// process's.
+TEST(LinuxFilesTest, LineCutShortByAFullDiskIsTakenBack) {
+  ScratchDir dir;
+  WriteFile("LOG", "earlier line\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{20, 20};  // room for 8 bytes more
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    std::string reason;
+    const auto result = AppendToExistingFile("LOG", std::string(40, 'x') + "\n", reason);
+    _exit(result == Platform::AppendResult::kFailed && !reason.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile("LOG"), "earlier line\n");
 }
 
 TEST(LinuxFilesTest, LocalDateTimeIsIso8601) {
