@@ -103,7 +103,7 @@ void LinuxPlatform::Collect() const {
     g_resized = 0;
     terminal_->Resized();
   }
-  terminal_->ReadKeys(keys_, quit_typed_);
+  terminal_->ReadKeys(keys_, kMaxPendingKeys, quit_typed_);
 }
 
 void LinuxPlatform::UpdateScreen() {

@@ -24,6 +24,11 @@ std::unique_ptr<Platform> StartLinuxPlatform();
 
 class LinuxPlatform : public Platform {
  public:
+  // Keys typed ahead that are kept; more are dropped as they are read (the
+  // main loop drops a backlog anyway), so that a paste of any size costs
+  // neither memory nor time.  Enough for any field's value and Enter.
+  static constexpr std::size_t kMaxPendingKeys = 64;
+
   // Without a terminal: the screen is kept but not shown, and no key comes.
   // SIGINT, SIGTERM and SIGHUP request a quit while the platform lives.
   LinuxPlatform();
