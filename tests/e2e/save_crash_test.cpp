@@ -6,6 +6,7 @@
 // RCVDESK_CRASH_TRIES sets the number of random kills (default 8).
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,16 +36,27 @@ std::string OldSettings() {
   return text;
 }
 
+bool IsTemporaryFile(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.rfind("RCVDESK.CFG.", 0) == 0 && name.size() > 16 &&
+         name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
 std::size_t TemporaryFiles(const std::string& directory) {
   std::size_t count = 0;
   for (const auto& e : std::filesystem::directory_iterator(directory)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("RCVDESK.CFG.", 0) == 0 && name.size() > 16 &&
-        name.compare(name.size() - 4, 4, ".tmp") == 0) {
-      ++count;
-    }
+    if (IsTemporaryFile(e.path())) ++count;
   }
   return count;
+}
+
+// What a crash left behind, as it is ten minutes later.
+void AgeTemporaryFiles(const std::string& directory) {
+  for (const auto& e : std::filesystem::directory_iterator(directory)) {
+    if (!IsTemporaryFile(e.path())) continue;
+    std::filesystem::last_write_time(
+        e.path(), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11));
+  }
 }
 
 class SaveCrashTest : public JourneyFixture {
@@ -81,8 +93,10 @@ class SaveCrashTest : public JourneyFixture {
     return now == old_ ? "old" : now == new_ ? "new" : "torn";
   }
 
-  // A start after the crash clears the temporary files away; Esc saves.
+  // A start after the crash, once the temporary files have aged past the
+  // 10 minutes a save may take, clears them away; Esc saves.
   void RestartCleansUp() {
+    AgeTemporaryFiles(desk.Directory());
     desk.Start();
     ASSERT_TRUE(desk.WaitForMainScreen());
     EXPECT_EQ(TemporaryFiles(desk.Directory()), 0u);

@@ -174,6 +174,7 @@ TEST_F(ProgramTest, FailedSaveAtAQuitEndsWithTheReason) {
 // Stale temporary files of an interrupted save go at start-up.
 TEST_F(ProgramTest, StartupRemovesStaleTemporaryFiles) {
   WriteFile("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp", "half a file");
+  AgeFile("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp", 11);
   EXPECT_EQ(RunUntil(1.5), -1);
   EXPECT_FALSE(std::filesystem::exists("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp"));
   EXPECT_TRUE(std::filesystem::exists("RCVDESK.CFG"));
