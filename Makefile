@@ -1,7 +1,8 @@
 # make        builds build/rcvdesk and build/r7000sim
-# make test   installs what is missing, builds with sanitizers, runs every test
+# make test   installs what is missing, builds with sanitizers (and build/),
+#             runs every test
 # make demo   runs rcvdesk against the simulated receiver in demo/
-# make bench  builds and runs the benchmarks
+# make bench  installs what is missing, builds and runs the benchmarks
 # make install / uninstall   PREFIX (/usr/local) and DESTDIR as usual
 # make package               a Debian package in build-package/
 # make fuzz   builds the fuzz targets with clang and runs each for
@@ -11,18 +12,19 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 PACKAGE_DIR ?= build-package
 
-# A build directory is usable once it has its build file; an interrupted
-# first configure leaves only a cache, which is cleared and configured again.
-configured = test -f $(1)/build.ninja || test -f $(1)/Makefile || \
-  { rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; cmake -S . -B $(1) $(GENERATOR) $(2); }
+# Configures a build directory with the options given, again when it was
+# configured with others (tools/configure.sh).
+configured = tools/configure.sh $(1) $(GENERATOR) $(2)
+# What makes a build a release build, whatever its directory once held.
+RELEASE := -DRCV_SANITIZE=OFF -DRCV_TEST_HOOKS=OFF
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := receive settings database
+FUZZ_TARGETS := receive settings database import
 
 .PHONY: all test demo bench clean deps fuzz fuzz-build
 
 all: build-deps
-	@$(call configured,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRCV_TESTS=OFF)
+	@$(call configured,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRCV_TESTS=OFF $(RELEASE))
 	cmake --build build -j $(JOBS) --target rcvdesk r7000sim
 
 build-deps:
@@ -31,9 +33,11 @@ build-deps:
 deps:
 	@tools/install-deps.sh
 
+# The journeys run against the release build too (build/, as make builds
+# it), the one without the save's test hooks.
 test: deps
+	@$(MAKE) --no-print-directory all
 	@$(call configured,build-test,-DCMAKE_BUILD_TYPE=Debug -DRCV_SANITIZE=ON -DRCV_WERROR=ON -DRCV_TEST_HOOKS=ON)
-	@grep -q '^RCV_TEST_HOOKS:BOOL=ON' build-test/CMakeCache.txt || cmake -S . -B build-test -DRCV_TEST_HOOKS=ON
 	cmake --build build-test -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-build
 	cd build-test && ctest --output-on-failure -j $(JOBS)
@@ -51,8 +55,8 @@ fuzz: deps
 demo: all
 	@tools/demo.sh
 
-bench:
-	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release)
+bench: deps
+	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release $(RELEASE))
 	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench
 	build-bench/benchmarks
 	build-bench/line_bench
@@ -78,7 +82,7 @@ uninstall:
 # Release binaries without the tests; dependencies from the libraries linked.
 package:
 	@tools/install-deps.sh --package
-	@$(call configured,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DRCV_TESTS=OFF)
+	@$(call configured,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DRCV_TESTS=OFF $(RELEASE))
 	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target rcvdesk r7000sim
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	@ls $(PACKAGE_DIR)/*.deb

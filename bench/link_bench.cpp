@@ -5,13 +5,14 @@
 #include <string>
 
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
-#include "radio/frequency_text.h"
+#include "link/serial_port.h"
 #include "radio/tuning.h"
 #include "receiver.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void BM_FreqUpExchange(benchmark::State& state) {
   io.OpenSerial(1, 1200);
   rcv::ProgramState s(io);
   s.PortOpen = true;
+  rcv::InstallReceivePath(s);
   s.ErrorHandlerInForce = true;
   rcv::LoadFieldTable(s);
   rcv::LoadIncrementPresets(s);

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "desk/startup.h"
+#include "core/squelch.h"
 #include "database/database.h"
+#include "desk/startup.h"
 #include "fuzz_scratch.h"
 #include "link/serial_port.h"
-#include "platform/virtual_platform.h"
 #include "receiver.h"
-#include "scan/squelch.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -8,8 +8,8 @@
 
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
 #include "screen/layout.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "fuzz_scratch.h"
-#include "platform/virtual_platform.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include "core/program_state.h"
 #include "desk/startup.h"
-#include "platform/cp437.h"
+#include "library/cp437_text.h"
+#include "lists/list_commands.h"
 #include "platform/linux_platform.h"
 
 #ifndef RCVDESK_VERSION
@@ -14,10 +15,11 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: rcvdesk [--help | --version]\n";
+constexpr char kUsage[] =
+    "usage: rcvdesk [--help | --version | --import FILE | --export-channels]\n";
 
 constexpr char kHelp[] =
-    "usage: rcvdesk [--help | --version]\n"
+    "usage: rcvdesk [--help | --version | --import FILE | --export-channels]\n"
     "\n"
     "Operates an ICOM IC-R7000 receiver over CI-V from a full-screen terminal\n"
     "program: tuning, memory channels, seek and scan, a frequency database.\n"
@@ -33,6 +35,13 @@ constexpr char kHelp[] =
     "\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
+    "  --import FILE write the frequencies of a CHIRP CSV file, gqrx\n"
+    "                bookmarks or an SDR++ frequency-manager list as\n"
+    "                database lines on standard output:\n"
+    "                  rcvdesk --import list.csv >> RCVDESK.DB\n"
+    "  --export-channels\n"
+    "                write the memory channels of RCVDESK.CFG as a\n"
+    "                CHIRP CSV file on standard output\n"
     "\n"
     "See rcvdesk(1).\n";
 
@@ -50,6 +59,7 @@ const char* Answer(int argc, char** argv, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto converted = rcv::RunListCommand(argc, argv)) return *converted;
   int status = 1;
   if (const char* answer = Answer(argc, argv, status)) {
     std::fputs(answer, status == 0 ? stdout : stderr);
@@ -65,6 +75,8 @@ int main(int argc, char** argv) {
   }
   // The terminal is restored now; a fatal error, or a save that failed, is
   // repeated where it stays, as lines.
-  if (!last_words.empty()) std::fputs(rcv::Cp437LinesToUtf8(last_words).c_str(), stderr);
+  if (!last_words.empty())
+    std::fputs(rcv::Utf8FromCp437(last_words, rcv::ControlBytes::kGlyphsButLineFeed).c_str(),
+               stderr);
   return status;
 }

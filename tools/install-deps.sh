@@ -3,13 +3,13 @@
 # As root it runs apt-get; otherwise it prints the line to run.
 set -euo pipefail
 # --build: only what `make` needs; --package: that and what `make package`
-# needs; no option: everything, the tests included.
-build=(cmake ninja-build g++ make pkg-config libncurses-dev)
+# needs; no option: everything, the tests and the benchmarks included.
+build=(cmake ninja-build g++ make pkg-config libncurses-dev nlohmann-json3-dev)
 case "${1:-}" in
   --build) packages=("${build[@]}") ;;
   --package) packages=("${build[@]}" dpkg-dev) ;;
   *) packages=("${build[@]}" dpkg-dev libgtest-dev libgmock-dev libvterm-dev libhamlib-utils
-               mandoc clang libclang-rt-dev) ;;
+               mandoc clang libclang-rt-dev libbenchmark-dev) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -75,7 +75,11 @@ class Simulator {
       const std::size_t stdin_at = fds.size();
       if (stdin_open) fds.push_back({STDIN_FILENO, POLLIN, 0});
       const std::size_t master_at = fds.size();
-      if (line_.master() >= 0 && line_.connected()) fds.push_back({line_.master(), POLLIN, 0});
+      // POLLOUT while bytes for the client wait for room; Tick sends them.
+      if (line_.master() >= 0 && line_.connected()) {
+        fds.push_back(
+            {line_.master(), static_cast<short>(POLLIN | (line_.waiting() ? POLLOUT : 0)), 0});
+      }
       const std::size_t notify_at = fds.size();
       if (line_.notify() >= 0) fds.push_back({line_.notify(), POLLIN, 0});
       const std::size_t squelch_at = fds.size();
@@ -114,6 +118,7 @@ class Simulator {
  private:
   // Feeds the receiver what the client wrote.
   void Hear(short revents) {
+    if (!(revents & (POLLIN | POLLHUP | POLLERR))) return;  // only room to write
     for (std::string_view bytes; !(bytes = line_.Read()).empty();) {
       log_.Frames(bytes);
       rx_.Input(bytes, clock_.Now());

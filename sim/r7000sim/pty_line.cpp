@@ -19,15 +19,21 @@ bool PtyLine::Open() {
     return Fail(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
   slave_name_ = ttyname(slave) ? ttyname(slave) : "";
   termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  t.c_cflag |= CLOCAL | CREAD;
-  tcsetattr(slave, TCSANOW, &t);
+  bool raw = tcgetattr(slave, &t) == 0;
+  if (raw) {
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    raw = tcsetattr(slave, TCSANOW, &t) == 0;
+  }
+  const int raw_error = errno;
   // Without a slave open the master reads as hung up; a client's opening
   // and closing of the slave is followed through inotify.
   close(slave);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (!raw) return Fail(std::string("cannot make the line raw: ") + std::strerror(raw_error));
+  const int flags = fcntl(master_, F_GETFL);
+  if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0 ||
+      fcntl(master_, F_SETFD, FD_CLOEXEC) != 0)
+    return Fail(std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno));
   notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (notify_ >= 0 && inotify_add_watch(notify_, slave_name_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
     close(notify_);
@@ -42,8 +48,9 @@ bool PtyLine::Open() {
   const std::string temp = com + ".new" + std::to_string(getpid());
   unlink(temp.c_str());
   if (symlink(slave_name_.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), com.c_str()) != 0) {
+    const int error = errno;
     unlink(temp.c_str());
-    return Fail("cannot link " + com + ": " + std::strerror(errno));
+    return Fail("cannot link " + com + ": " + std::strerror(error));
   }
   link_.Remember();
   return true;
@@ -57,6 +64,7 @@ void PtyLine::Close() {
   if (notify_ >= 0) close(notify_);
   notify_ = -1;
   connected_ = false;
+  unsent_.clear();
 }
 
 // A client holds the slave open exactly when the master is not hung up.
@@ -94,6 +102,7 @@ void PtyLine::Renew() {
   }
   close(old_master);
   if (old_notify >= 0) close(old_notify);
+  unsent_.clear();  // the client they were for has gone
   log_.Event("line renewed: " + link_.path + " -> " + slave_name_);
 }
 
@@ -125,8 +134,30 @@ std::string_view PtyLine::Read() {
 }
 
 void PtyLine::Write(std::string_view bytes) {
-  if (bytes.empty() || master_ < 0 || !connected_) return;
-  [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+  if (master_ < 0 || !connected_) {
+    unsent_.clear();
+    return;
+  }
+  unsent_ += bytes;
+  Flush();
+}
+
+void PtyLine::Flush() {
+  while (!unsent_.empty() && master_ >= 0) {
+    const ssize_t n = write(master_, unsent_.data(), unsent_.size());
+    if (n > 0) {
+      unsent_.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return;  // the client has not read yet: the rest waits for room
+    } else {
+      // EIO: the client has closed the line, and what it did not take is
+      // lost with it.
+      unsent_.clear();
+      CheckConnected();
+    }
+  }
 }
 
 std::optional<double> PtyLine::next_check() const {

@@ -39,8 +39,12 @@ class PtyLine {
   // The next bytes the client wrote; empty when there are none for now.
   std::string_view Read();
   // Hands bytes to the client; with nobody on the line they are lost, as on
-  // a real cable.
+  // a real cable.  What the pseudo-terminal has no room for waits, in
+  // order, for the next Write or Flush.
   void Write(std::string_view bytes);
+  void Flush();
+  // Whether bytes wait for room: poll the master for POLLOUT then.
+  bool waiting() const { return !unsent_.empty(); }
   // When to look at the client again, where inotify cannot tell.
   std::optional<double> next_check() const;
 
@@ -56,6 +60,7 @@ class PtyLine {
   bool connected_ = false;
   double next_check_ = 0;
   std::string slave_name_;
+  std::string unsent_;
   char buf_[4096];
 };
 

@@ -41,14 +41,19 @@ bool SquelchSocket::Listen() {
 
 void SquelchSocket::Watch(std::vector<pollfd>& fds) const {
   fds.push_back({listen_fd_, POLLIN, 0});
-  for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
+  for (const Client& c : clients_) {
+    fds.push_back({c.fd, static_cast<short>(POLLIN | (c.unsent.empty() ? 0 : POLLOUT)), 0});
+  }
 }
 
 void SquelchSocket::Serve(const pollfd* polled, const r7000::Receiver& rx) {
   // Serve the clients polled before accepting a new one: the new one has no
   // entry in `polled`. From the last, as serving may drop a client.
   for (std::size_t i = clients_.size(); i-- > 0;) {
-    if (polled[1 + i].revents) ServeClient(i, rx);
+    if (polled[1 + i].revents && !ServeClient(clients_[i], polled[1 + i].revents, rx)) {
+      close(clients_[i].fd);
+      clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
   if (polled[0].revents) Accept();
 }
@@ -57,39 +62,51 @@ void SquelchSocket::Accept() {
   for (;;) {
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    clients_.push_back(Client{fd});
+    clients_.push_back(Client{fd, 0, {}});
     log_.Event(what_ + " connected");
   }
 }
 
 // 'W' and a value write the data register, 'R' reads the status back; 'M'
 // and 'G' do the same for the modem lines.
-void SquelchSocket::ServeClient(std::size_t i, const r7000::Receiver& rx) {
-  Client& c = clients_[i];
-  char buf[256];
-  const ssize_t n = read(c.fd, buf, sizeof buf);
-  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-    close(c.fd);
-    clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
-    return;
-  }
-  std::string replies;
-  for (ssize_t k = 0; k < n; ++k) {
-    const auto byte = static_cast<std::uint8_t>(buf[k]);
-    if (c.want_value_for != 0) {
-      (c.want_value_for == 'W' ? data_ : modem_outputs_) = byte;
-      c.want_value_for = 0;
-    } else if (byte == 'W' || byte == 'M') {
-      c.want_value_for = static_cast<char>(byte);
-    } else if (byte == 'R') {
-      replies += static_cast<char>(rx.PrinterStatus(data_));
-    } else if (byte == 'G') {
-      replies += static_cast<char>(rx.ModemInputs(modem_outputs_));
+bool SquelchSocket::ServeClient(Client& c, short revents, const r7000::Receiver& rx) {
+  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[256];
+    const ssize_t n = read(c.fd, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    for (ssize_t k = 0; k < n; ++k) {
+      const auto byte = static_cast<std::uint8_t>(buf[k]);
+      if (c.want_value_for != 0) {
+        (c.want_value_for == 'W' ? data_ : modem_outputs_) = byte;
+        c.want_value_for = 0;
+      } else if (byte == 'W' || byte == 'M') {
+        c.want_value_for = static_cast<char>(byte);
+      } else if (byte == 'R') {
+        c.unsent += static_cast<char>(rx.PrinterStatus(data_));
+      } else if (byte == 'G') {
+        c.unsent += static_cast<char>(rx.ModemInputs(modem_outputs_));
+      }
     }
   }
-  if (!replies.empty()) {
-    [[maybe_unused]] ssize_t w = send(c.fd, replies.data(), replies.size(), MSG_NOSIGNAL);
+  return SendReplies(c);
+}
+
+// What the socket takes now; the rest goes when it has room again.
+bool SquelchSocket::SendReplies(Client& c) {
+  while (!c.unsent.empty()) {
+    const ssize_t n = send(c.fd, c.unsent.data(), c.unsent.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      c.unsent.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return true;
+    } else {
+      log_.Event(what_ + ": " + std::strerror(errno));
+      return false;
+    }
   }
+  return true;
 }
 
 }  // namespace r7000sim

@@ -38,10 +38,13 @@ class SquelchSocket {
   struct Client {
     int fd;
     char want_value_for = 0;  // 'W' or 'M' when the next byte is its value
+    std::string unsent;       // replies the socket had no room for yet
   };
 
   void Accept();
-  void ServeClient(std::size_t i, const r7000::Receiver& rx);
+  // False when the client has gone (or failed) and is to be dropped.
+  bool ServeClient(Client& c, short revents, const r7000::Receiver& rx);
+  bool SendReplies(Client& c);
 
   EventLog& log_;
   OwnedPath socket_;

@@ -3,24 +3,25 @@
 #include <string>
 
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
+#include "core/squelch.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
-#include "radio/frequency_text.h"
-#include "scan/squelch.h"
+#include "platform/keys.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 
 namespace rcv {
 namespace {
 
-// The speeds the screen takes, each between backslashes: a value passes
-// only when written exactly so.
-constexpr char kBaudRates[] = "\\300\\1200\\2400\\4800\\9600\\19200\\38400\\";
-
+// A speed the port opens at, written exactly so (no blanks, no leading
+// zeros).
 bool AcceptedBaudRate(const std::string& value) {
-  return std::string(kBaudRates).find("\\" + value + "\\") != std::string::npos;
+  for (const long speed : kSerialSpeeds) {
+    if (value == std::to_string(speed)) return true;
+  }
+  return false;
 }
 
 bool AcceptedLptNumber(const std::string& value) {
@@ -50,7 +51,7 @@ void BuildScreen(ProgramState& s) {
       CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
   for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
   // Why the port did not open, while that holds (blank once it has).
-  HelpLine(s, 17, CenterText(s.PortFailure.substr(0, 78), 78));
+  HelpLine(s, kQuestionRow, CenterText(s.PortFailure.substr(0, 78), 78));
 }
 
 }  // namespace
@@ -68,9 +69,10 @@ void ConfigurationScreen(ProgramState& s) {
       std::string port = s.ComPort.size() == 1 ? s.ComPort : "1";
       EditNumberField(s, port, kComPortField);
       if (!s.EscapePressed) s.ComPort = port;
-      // The port is opened anew even after Esc, with the value kept.
+      // The port is opened anew even after Esc, with the value kept.  The
+      // screen is built again, with the reason when it failed.
       OpenPort(s);
-      BuildScreen(s);  // a port that failed showed, and left, a screen of its own
+      BuildScreen(s);
     } else if (c == 'B') {
       do {
         EditTextField(s, s.BaudRate, kBaudRateField);
@@ -90,6 +92,11 @@ void ConfigurationScreen(ProgramState& s) {
     } else if (c == 'E') {
       EditTextField(s, s.EditorName, kEditorField);
     } else if (c == 'X' || c == 27) {
+      // Left only with the port open: until it opens, this screen stays.
+      if (!s.PortOpen && !OpenPort(s)) {
+        BuildScreen(s);
+        continue;
+      }
       DrawMainScreen(s);
       return;
     }

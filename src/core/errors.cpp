@@ -3,10 +3,11 @@
 #include <cstring>
 #include <map>
 
+#include "core/events.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "library/cp437_text.h"
-#include "link/serial_port.h"
+#include "platform/files.h"
 
 namespace rcv {
 
@@ -54,22 +55,38 @@ std::string ShownName(const ProgramError& error) { return Cp437FromUtf8(error.fi
 
 }  // namespace
 
-std::string SaveFailureText(const ProgramError& error) {
+std::string FailureReason(const ProgramError& error) {
   // The system's words (translated under some locales), in code page 437.
-  const std::string reason = error.system_error != 0
-                                 ? Cp437FromUtf8(std::strerror(error.system_error))
-                                 : ErrorMessage(error.number);
+  return error.system_error != 0 ? SystemReason(error.system_error) : ErrorMessage(error.number);
+}
+
+std::string SaveFailureText(const ProgramError& error) {
   return (error.file.empty() ? std::string(kSettingsFileName) : ShownName(error)) +
-         " not saved: " + reason;
+         " not saved: " + FailureReason(error);
 }
 
 void SaveSettingsForExit(ProgramState& s) {
   // Bytes still in the port reach Frequency and Mode before they are saved.
-  ReceiveHandler(s);
+  RunReceiveHandler(s);
   if (s.SettingsLoaded) WriteSettings(s);
 }
 
-int FatalError(ProgramState& s, const ProgramError& error) {
+namespace {
+
+// An exception's text on one line of the report: control characters become
+// spaces, and a long text is cut.
+std::string FaultText(std::string_view fault) {
+  constexpr std::size_t kLongest = 160;
+  std::string text = Cp437FromUtf8(fault.substr(0, kLongest));
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+int FatalError(ProgramState& s, const ProgramError& error, std::string_view fault) {
   std::string saved;
   if (s.SettingsLoaded && !s.SaveFailed) {
     try {
@@ -88,11 +105,18 @@ int FatalError(ProgramState& s, const ProgramError& error) {
   }
   if (!error.file.empty()) words += ShownName(error) + ": ";
   words += ErrorMessage(error.number);
+  if (!fault.empty()) words += " (" + FaultText(fault) + ")";
   words += '\n';
   words += saved;
   s.io.WriteLines(words);
   s.LastWords = words;
   return 1;
+}
+
+void ClosePort(ProgramState& s) {
+  if (!s.PortOpen) return;
+  s.io.CloseSerial();
+  s.PortOpen = false;
 }
 
 void EndProgram(ProgramState& s, int status, const std::string& last_words) {

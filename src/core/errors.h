@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -28,8 +29,13 @@ bool RepeatsTransfer(const ProgramState& s, int number);
 // 'Program error # n ' and a line end first, then the message text, after
 // the file's name when a file failed ("RCVDESK.DB: File not found").  Once
 // the settings have been read they are saved first, unless it was their save
-// that failed, so that no fault loses the run.  Returns the exit status.
-int FatalError(ProgramState& s, const ProgramError& error);
+// that failed, so that no fault loses the run.  `fault` (an exception's
+// text) follows the message in brackets.  Returns the exit status.
+int FatalError(ProgramState& s, const ProgramError& error, std::string_view fault = {});
+
+// Why a file operation failed, in words for the screen: the system's reason
+// (in code page 437) when there is one, else the error number's message.
+std::string FailureReason(const ProgramError& error);
 
 // Why a save of the settings failed: the file and the system's reason
 // ("RCVDESK.CFG not saved: No space left on device").
@@ -38,6 +44,9 @@ std::string SaveFailureText(const ProgramError& error);
 // Saves the settings once they have been read (a quit at the damaged-file
 // message keeps that file).  Throws ProgramError when the save fails.
 void SaveSettingsForExit(ProgramState& s);
+
+// Closes the serial port if it is open.
+void ClosePort(ProgramState& s);
 
 // Closes the port, clears the screen and ends with `status`; `last_words`
 // stay for the terminal once it is restored.  Throws ProgramEnd.

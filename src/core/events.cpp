@@ -2,13 +2,20 @@
 
 #include "core/errors.h"
 #include "core/program_state.h"
-#include "link/serial_port.h"
 
 namespace rcv {
 
 void ServiceEvents(ProgramState& s) {
   if (s.io.QuitRequested()) throw QuitRequest{};
-  ReceiveHandler(s);
+  RunReceiveHandler(s);
+}
+
+void RunReceiveHandler(ProgramState& s) {
+  if (s.ReceiveHook != nullptr) s.ReceiveHook(s);
+}
+
+void ParseReceived(ProgramState& s) {
+  if (s.ParseHook != nullptr) s.ParseHook(s);
 }
 
 std::string ReadKeyNoWait(ProgramState& s) {

@@ -1,7 +1,8 @@
 // Where the program waits.  Every poll of the keyboard or the serial line
 // goes through these: they run the receive handler when serial bytes are
 // waiting, turn a quit request into QuitRequest, and sleep in the platform's
-// one wait instead of spinning.
+// one wait instead of spinning.  The receive handler is the one the serial
+// link installed in the state; before that there is nothing to receive.
 #pragma once
 
 #include <string>
@@ -13,6 +14,12 @@ struct ProgramState;
 // Runs the receive handler if serial input is waiting; throws QuitRequest
 // when a quit was requested.
 void ServiceEvents(ProgramState& s);
+
+// The installed receive handler, if any: reads waiting bytes and acts on
+// them.
+void RunReceiveHandler(ProgramState& s);
+// Acts on the bytes already read, if a receive path is installed.
+void ParseReceived(ProgramState& s);
 
 // A key without waiting ("" when none), after servicing events.
 std::string ReadKeyNoWait(ProgramState& s);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lockouts.h"
 #include "platform/platform.h"
 
 namespace rcv {
@@ -18,13 +19,24 @@ inline constexpr unsigned char kControllerAddress = 0xE0;
 inline constexpr char kSettingsFileName[] = "RCVDESK.CFG";
 inline constexpr char kNoFrequency[] = "----.------";
 
-// One memory channel as this program last wrote it.  Fixed widths: Freq 11,
-// Mode 1, Description 80.  An entry is empty when Freq begins with a blank.
+// The receiver's memory channels.
+inline constexpr int kFirstChannel = 1;
+inline constexpr int kLastChannel = 99;
+
+// One memory channel as this program last wrote it, in fixed widths (Mode
+// is one character).
+inline constexpr int kChannelFreqWidth = 11;
+inline constexpr int kChannelDescriptionWidth = 80;
 struct ChannelRecord {
-  std::string Freq = std::string(11, ' ');
+  std::string Freq = std::string(kChannelFreqWidth, ' ');
   std::string Mode = " ";
-  std::string Description = std::string(80, ' ');
+  std::string Description = std::string(kChannelDescriptionWidth, ' ');
 };
+
+// An entry is empty when Freq begins with a blank.
+inline bool IsEmptyChannel(const ChannelRecord& record) {
+  return record.Freq.empty() || record.Freq[0] == ' ';
+}
 
 // One field of the screen: label and prompt end at their first "~".
 struct ScreenField {
@@ -33,6 +45,11 @@ struct ScreenField {
   int Column = 0;
   std::string Prompt;
 };
+
+// How a scan paused on a signal goes on by itself: never (the user's SPACE),
+// once the squelch has stayed closed for 2 or 5 s, or that for 2 s and in
+// any case after 10 s on the signal.
+enum class ResumeRule { kOff, kHang2, kHang5, kListen10 };
 
 struct ProgramState {
   explicit ProgramState(Platform& platform) : io(platform) {}
@@ -52,11 +69,15 @@ struct ProgramState {
   std::string Channel = "01";
   std::string Mode;  // empty until the receiver reports or a mode is set
   std::int32_t ScanDelay = 1;
-  std::array<ChannelRecord, 100> ChannelTable{};
+  std::array<ChannelRecord, kLastChannel + 1> ChannelTable{};  // 0 unused
 
   // Receiver link state.
   bool PortOpen = false;
-  int ComPortNumber = 1;
+  // The receive path, installed by the serial link (which stands above the
+  // waits and the save that run it).  ReceiveHook reads what has come in
+  // and acts on it; ParseHook acts on what has been read already.
+  void (*ReceiveHook)(ProgramState&) = nullptr;
+  void (*ParseHook)(ProgramState&) = nullptr;
   std::string RxBuffer;
   std::string FrameBuffer;
   std::string LastSentBody = "XXX";
@@ -101,6 +122,19 @@ struct ProgramState {
 
   // The log of seek stops failed once and is not tried again this run.
   bool SeekLogOff = false;
+
+  // What seeks and scans pass by (RCVDESK.SKP), and why the file could not
+  // be read at start-up ("" when it could, or was not there): a file that
+  // could not be read is not written over either.
+  LockOutList LockOuts;
+  std::string LockOutFileProblem;
+  // What stands on the screen for the lock-outs: the marks beside the
+  // frequency and the channel.
+  bool FrequencyLockMarkShown = false;
+  bool ChannelLockMarkShown = false;
+
+  // Scan mode's resume rule, kept for the whole run.
+  ResumeRule Resume = ResumeRule::kOff;
 
   // Error handling: whether the program-wide handler is in force, and the
   // two guards that keep the receive handler from interleaving with reply

@@ -4,9 +4,10 @@
 #include <limits>
 #include <optional>
 
+#include "core/events.h"
 #include "core/program_state.h"
 #include "library/cp437_text.h"
-#include "link/reply_parsing.h"
+#include "library/text_utils.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -14,21 +15,6 @@ namespace rcv {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr std::size_t kFreqWidth = 11;
-constexpr std::size_t kDescriptionWidth = 80;
-constexpr int kFirstChannel = 1;
-constexpr int kLastChannel = 99;
-
-// `text` cut or filled with blanks to exactly `width` bytes.
-std::string FixedWidth(const std::string& text, std::size_t width) {
-  std::string fixed = text.substr(0, width);
-  fixed.resize(width, ' ');
-  return fixed;
-}
-
-bool IsEmptyChannel(const ChannelRecord& record) {
-  return record.Freq.empty() || record.Freq[0] == ' ';
-}
 
 // ---------------------------------------------------------------- writing
 
@@ -51,9 +37,9 @@ std::string SettingsText(const ProgramState& s) {
   for (int n = kFirstChannel; n <= kLastChannel; ++n) {
     const ChannelRecord& record = s.ChannelTable[n];
     if (IsEmptyChannel(record)) continue;
-    line(NumberText(n) + FixedWidth(record.Freq, kFreqWidth));
+    line(NumberText(n) + FixedWidth(record.Freq, kChannelFreqWidth));
     line(FixedWidth(record.Mode, 1));
-    line(Utf8FromCp437(FixedWidth(record.Description, kDescriptionWidth)));
+    line(Utf8FromCp437(FixedWidth(record.Description, kChannelDescriptionWidth)));
   }
   return text;
 }
@@ -147,7 +133,7 @@ void ReadHeader(ProgramState& s, LineReader& file) {
 
 void ReadChannels(ProgramState& s, LineReader& file) {
   for (int n = kFirstChannel; n <= kLastChannel; ++n) {
-    s.ChannelTable[n].Freq = std::string(kFreqWidth, ' ');
+    s.ChannelTable[n].Freq = std::string(kChannelFreqWidth, ' ');
   }
   while (!file.AtEnd()) {
     const std::string first = file.Next();
@@ -159,11 +145,11 @@ void ReadChannels(ProgramState& s, LineReader& file) {
     ChannelRecord record;
     std::size_t freq = number->end;
     while (freq < first.size() && IsBlank(first[freq])) ++freq;
-    record.Freq = FixedWidth(first.substr(freq), kFreqWidth);
+    record.Freq = FixedWidth(first.substr(freq), kChannelFreqWidth);
     const std::string mode = file.Next();
     record.Mode = mode.empty() ? " " : mode.substr(0, 1);
     // Decoded first, so that the width counts characters, not bytes.
-    record.Description = FixedWidth(Cp437FromUtf8(file.Next()), kDescriptionWidth);
+    record.Description = FixedWidth(Cp437FromUtf8(file.Next()), kChannelDescriptionWidth);
     // A number outside the table is skipped with its record: storing it
     // would reach past the channels.
     if (number->value < kFirstChannel || number->value > kLastChannel) continue;
@@ -183,7 +169,7 @@ std::string NumberText(long value) {
 
 void WriteSettings(ProgramState& s) {
   // Reports still waiting from the receiver reach Frequency and Mode first.
-  ProcessReceived(s);
+  ParseReceived(s);
   const std::string text = SettingsText(s);
 
   // A failure here is the save's own: a fatal error must not try it again.

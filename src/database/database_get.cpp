@@ -6,23 +6,21 @@
 #include "database/database.h"
 #include "database/database_search.h"
 #include "library/cp437_text.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "platform/platform.h"
-#include "radio/frequency_text.h"
 #include "radio/memory_channels.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/key_prompts.h"
+#include "screen/layout.h"
 #include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
 
-constexpr int kQuestionRow = 17;
 constexpr int kQuestionColumn = 10;
 constexpr int kSearchLength = 40;
-constexpr int kLastChannel = 99;
-constexpr std::size_t kDescriptionWidth = 80;
 
 void BlankQuestionRow(ProgramState& s) { WriteAt(s, kQuestionRow, 2, std::string(78, ' ')); }
 
@@ -81,10 +79,9 @@ void DatabaseGet(ProgramState& s) {
     ModeSet(s, mode);
     MemoryWrite(s);
     ChannelRecord& record = s.ChannelTable[static_cast<std::size_t>(n)];
-    record.Mode = PadRight(mode, 1).substr(0, 1);
+    record.Mode = FixedWidth(mode, 1);
     record.Freq = freq;
-    record.Description =
-        PadRight(std::string(entry.description), kDescriptionWidth).substr(0, kDescriptionWidth);
+    record.Description = FixedWidth(std::string(entry.description), kChannelDescriptionWidth);
     return n < kLastChannel;
   };
   const std::string problem = SearchDatabase(Utf8FromCp437(s.DatabaseName), terms, take);

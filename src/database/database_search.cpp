@@ -7,9 +7,9 @@
 
 #include "library/cp437_text.h"
 #include "library/folded_find.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "platform/files.h"
-#include "radio/frequency_text.h"
 
 namespace rcv {
 namespace {

@@ -3,21 +3,21 @@
 #include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
 #include "database/database.h"
+#include "platform/keys.h"
 #include "radio/identification.h"
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
+#include "scan/lockout_keys.h"
 #include "scan/scan_mode.h"
+#include "screen/layout.h"
 #include "screen/row_notice.h"
 
 namespace rcv {
 
 namespace {
-
-constexpr int kQuestionRow = 17;
 
 // Esc: save and leave.  When the save fails, row 17 says why and asks
 // whether to leave anyway: Y ends with status 1, any other key returns to
@@ -47,6 +47,8 @@ void LeaveWithEsc(ProgramState& s) {
 }  // namespace
 
 void DispatchKey(ProgramState& s, const std::string& key) {
+  // A notice of the last key's stands until this one.
+  EndKeyNotice(s);
   if (key.size() == 2) {
     switch (key[1]) {
       case kScanUp: FreqUp(s); break;
@@ -70,6 +72,7 @@ void DispatchKey(ProgramState& s, const std::string& key) {
     case 'R': ChannelRead(s); break;
     case 'W': ChannelWrite(s); break;
     case 'C': ClearChannel(s); break;
+    case 'B': ToggleFrequencyLockOut(s); break;
     case ']': SeekUp(s); break;
     case '[': SeekDown(s); break;
     case 'S': ScanMode(s); break;
@@ -102,7 +105,6 @@ bool MainLoopTurn(ProgramState& s) {
   }
 
   if (key.empty()) return s.LookaheadKey.empty();
-  EndKeyNotice(s);
   s.LastActivityTime = s.io.Now();
   DispatchKey(s, UpperCaseKey(key));
   return false;

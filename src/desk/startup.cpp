@@ -3,15 +3,17 @@
 #include <exception>
 #include <new>
 
+#include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
+#include "core/squelch.h"
 #include "desk/main_loop.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
 #include "platform/files.h"
 #include "radio/tuning.h"
-#include "scan/squelch.h"
+#include "scan/lockout_keys.h"
 #include "screen/key_prompts.h"
 #include "screen/layout.h"
 
@@ -37,12 +39,19 @@ void Startup(ProgramState& s) {
   LoadIncrementPresets(s);
   if (!ReadSettings(s)) ReportBadSettingsFile(s);
   s.SettingsLoaded = true;
+  ReadLockOuts(s);
   s.io.ClearScreen();
-  OpenPort(s);
+  if (!OpenPort(s)) {
+    // The screen is still blank: the configuration screen needs the main
+    // screen's frame around it.  It is left only once the port is open.
+    DrawMainFrame(s);
+    ConfigurationScreen(s);
+  }
   LocateSquelchPort(s);
   FreqRead(s);
   ModeRead(s);
   DrawMainScreen(s);
+  ShowLockOutFileProblem(s);
   MainLoop(s);
 }
 
@@ -57,14 +66,21 @@ int RunWithExits(ProgramState& s, void (*body)(ProgramState&)) {
     return end.status;
   } catch (const ProgramError& error) {
     return FatalError(s, error);
-  } catch (const std::bad_alloc&) {
-    return FatalError(s, ProgramError{7});  // Out of memory
-  } catch (const std::exception&) {
-    return FatalError(s, ProgramError{5});  // Illegal function call: a fault of our own
   }
   return 0;  // the bodies never return
 }
 
-int RunProgram(ProgramState& s) { return RunWithExits(s, Startup); }
+int RunWithFaultReport(ProgramState& s, void (*body)(ProgramState&)) {
+  try {
+    return RunWithExits(s, body);
+  } catch (const std::bad_alloc&) {
+    return FatalError(s, ProgramError{7});  // Out of memory
+  } catch (const std::exception& fault) {
+    // A fault of our own: the report names it, for the bug report.
+    return FatalError(s, ProgramError{5}, fault.what());
+  }
+}
+
+int RunProgram(ProgramState& s) { return RunWithFaultReport(s, Startup); }
 
 }  // namespace rcv

@@ -163,13 +163,15 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::string Utf8FromCp437(std::string_view text) {
+std::string Utf8FromCp437(std::string_view text, ControlBytes controls) {
   std::string out;
   out.reserve(text.size());
   for (const char byte : text) {
     const auto b = static_cast<unsigned char>(byte);
-    // Below 128 the byte is ASCII in a file, whatever its glyph on the PC.
-    AppendUtf8(out, b < 0x80 ? char32_t{b} : kCp437[b]);
+    // Printable ASCII is its own glyph; the control bytes are kept or not.
+    const bool kept = (controls == ControlBytes::kKept && b < 0x80) ||
+                      (controls == ControlBytes::kGlyphsButLineFeed && b == '\n');
+    AppendUtf8(out, kept ? char32_t{b} : kCp437[b]);
   }
   return out;
 }

@@ -34,10 +34,16 @@ bool IsUtf8(std::string_view text);
 // code page 437 has none.  Anything else is code page 437 already and is
 // taken byte for byte.
 std::string Cp437FromUtf8(std::string_view text);
-// Text for a file, a file name or a command line: bytes 128..255 become the
-// UTF-8 of their characters; bytes below 128 stay as they are, so ASCII
-// text is unchanged.
-std::string Utf8FromCp437(std::string_view text);
+// The control bytes (below 32, and 127) as UTF-8: kept as they are in a
+// file, a file name or a command line, where they are control characters;
+// shown as their PC glyphs on the screen; the same for lines printed on a
+// terminal, except that a line feed stays one.
+enum class ControlBytes { kKept, kGlyphs, kGlyphsButLineFeed };
+
+// UTF-8 of a code-page-437 text: every byte from 128 up becomes the UTF-8 of
+// its character, printable ASCII stays as it is, and the control bytes as
+// `controls` says.
+std::string Utf8FromCp437(std::string_view text, ControlBytes controls = ControlBytes::kKept);
 
 // The search's case folding: a-z and the letters of code page 437 that
 // have a capital there (ü é ä ö å æ ç ñ) become that capital.

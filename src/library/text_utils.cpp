@@ -8,6 +8,13 @@ std::string PadRight(const std::string& text, int width) {
   return text + std::string(static_cast<std::size_t>(width - length), ' ');
 }
 
+std::string FixedWidth(const std::string& text, int width) {
+  const std::size_t size = width > 0 ? static_cast<std::size_t>(width) : 0;
+  std::string fixed = text.substr(0, size);
+  fixed.resize(size, ' ');
+  return fixed;
+}
+
 std::string CollapseSpaces(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};

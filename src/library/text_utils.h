@@ -10,6 +10,8 @@ namespace rcv {
 
 // The text followed by spaces up to `width`; never shortened.
 std::string PadRight(const std::string& text, int width);
+// The text cut or followed by spaces to exactly `width` bytes.
+std::string FixedWidth(const std::string& text, int width);
 // No spaces at either end; inner runs of spaces become one.
 std::string CollapseSpaces(const std::string& text);
 // The n-th field (from 1) of `text` split at `separator`, or "".

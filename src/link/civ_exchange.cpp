@@ -8,6 +8,7 @@
 #include "link/reply_parsing.h"
 #include "link/serial_port.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
 namespace {
@@ -18,7 +19,6 @@ constexpr double kEchoTimeout = 1.5;
 constexpr double kTransceiveAnswerTimeout = 1.0;
 // Repeats of one frame after which the missing echo is reported, and where.
 constexpr int kRepeatsBeforeNotice = 2;
-constexpr int kNoticeRow = 17;
 
 // Parses what has come in until `flag` is set or the clock reaches the
 // deadline.  The flag is looked at at least once; between looks the program
@@ -96,7 +96,7 @@ void ShowEchoNotice(ProgramState& s, bool missing) {
     text = "COM" + s.ComPort + " at " + s.BaudRate +
            " baud: no echo comes back from the line.  Ctrl-C leaves.";
   }
-  WriteKeepingCursor(s, kNoticeRow, 2, CenterText(text.substr(0, 78), 78));
+  WriteKeepingCursor(s, kQuestionRow, 2, CenterText(text.substr(0, 78), 78));
 }
 
 }  // namespace

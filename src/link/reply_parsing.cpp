@@ -1,10 +1,10 @@
 #include "link/reply_parsing.h"
 
 #include "core/program_state.h"
+#include "core/squelch.h"
+#include "library/frequency_text.h"
 #include "link/receiver_silence.h"
-#include "radio/frequency_text.h"
-#include "radio/tuning.h"
-#include "scan/squelch.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {

@@ -2,31 +2,11 @@
 
 #include <string>
 
-#include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
-#include "radio/frequency_text.h"
-#include "screen/layout.h"
 
 namespace rcv {
-
-bool SupportedBaudRate(long baud) {
-  switch (baud) {
-    case 75:
-    case 110:
-    case 150:
-    case 300:
-    case 600:
-    case 1200:
-    case 1800:
-    case 2400:
-    case 4800:
-    case 9600:
-    case 19200: return true;
-    default: return false;
-  }
-}
 
 namespace {
 
@@ -41,6 +21,16 @@ long BaudValue(const std::string& text) {
   return value;
 }
 
+// "300, 1200, ... or 19200".
+std::string SpeedList() {
+  std::string list;
+  for (const long speed : kSerialSpeeds) {
+    if (!list.empty()) list += speed == std::end(kSerialSpeeds)[-1] ? " or " : ", ";
+    list += std::to_string(speed);
+  }
+  return list;
+}
+
 // Opens the port, or says in PortFailure why it cannot be opened.
 bool TryOpen(ProgramState& s) {
   const long baud = BaudValue(s.BaudRate);
@@ -48,8 +38,9 @@ bool TryOpen(ProgramState& s) {
     s.PortFailure = "COM" + s.ComPort + ": no such port, only 1 and 2";
     return false;
   }
-  if (!SupportedBaudRate(baud)) {
-    s.PortFailure = "COM" + s.ComPort + ": no speed of " + s.BaudRate + " baud, 19200 at most";
+  if (!IsSerialSpeed(baud)) {
+    s.PortFailure =
+        "COM" + s.ComPort + ": no speed of " + s.BaudRate + " baud, only " + SpeedList();
     return false;
   }
   if (!s.io.OpenSerial(s.ComPort[0] - '0', baud)) {
@@ -64,31 +55,24 @@ bool TryOpen(ProgramState& s) {
 
 double ByteTime(const ProgramState& s) {
   const long baud = BaudValue(s.BaudRate);
-  return 10.0 / static_cast<double>(SupportedBaudRate(baud) ? baud : 1200);
+  return 10.0 / static_cast<double>(IsSerialSpeed(baud) ? baud : 1200);
 }
 
-void OpenPort(ProgramState& s) {
-  for (;;) {
-    if (s.PortOpen) {
-      s.ErrorHandlerInForce = false;
-      s.io.CloseSerial();
-      s.PortOpen = false;
-    }
-    if (TryOpen(s)) break;
-    // At start-up the screen is still blank: the configuration screen
-    // needs the main screen's frame around it.
-    DrawMainFrame(s);
-    ConfigurationScreen(s);
+bool OpenPort(ProgramState& s) {
+  if (s.PortOpen) {
+    s.ErrorHandlerInForce = false;
+    ClosePort(s);
   }
+  if (!TryOpen(s)) return false;
   s.PortOpen = true;
-  s.ComPortNumber = s.ComPort[0] - '0';
+  InstallReceivePath(s);
   s.ErrorHandlerInForce = true;
+  return true;
 }
 
-void ClosePort(ProgramState& s) {
-  if (!s.PortOpen) return;
-  s.io.CloseSerial();
-  s.PortOpen = false;
+void InstallReceivePath(ProgramState& s) {
+  s.ReceiveHook = ReceiveHandler;
+  s.ParseHook = ProcessReceived;
 }
 
 void ReceiveHandler(ProgramState& s) {

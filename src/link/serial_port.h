@@ -1,5 +1,5 @@
-// The serial port to the receiver: opening it (with the configuration
-// screen when it won't open), the receive handler, and frame writing.
+// The serial port to the receiver: opening it, the receive handler, and
+// frame writing.
 #pragma once
 
 #include <string_view>
@@ -8,16 +8,14 @@ namespace rcv {
 
 struct ProgramState;
 
-// Opens COM<ComPort> at <BaudRate>; while that fails, shows the
-// configuration screen and tries again.  Puts the program-wide error
-// handler in force.
-void OpenPort(ProgramState& s);
+// Opens COM<ComPort> at <BaudRate> (anew when it is open), installs the
+// receive path and puts the program-wide error handler in force.  False
+// when it cannot be opened, with PortFailure saying why: the callers then
+// show the configuration screen, where the settings can be put right.
+bool OpenPort(ProgramState& s);
 
-// Closes the port if open (at the orderly exit).
-void ClosePort(ProgramState& s);
-
-// True for the speeds the port can be opened with.
-bool SupportedBaudRate(long baud);
+// Makes the waits and the save run ReceiveHandler and ProcessReceived.
+void InstallReceivePath(ProgramState& s);
 
 // How long one byte takes on the line at BaudRate: 10 bit times.
 double ByteTime(const ProgramState& s);

@@ -1,6 +1,6 @@
 #include "platform/cell_grid.h"
 
-#include "platform/cp437.h"
+#include "library/cp437_text.h"
 
 namespace rcv {
 
@@ -50,7 +50,9 @@ std::string CellGrid::Row(int row) const {
   return std::string(cells.begin(), cells.end());
 }
 
-std::string CellGrid::RowText(int row) const { return Cp437TextToUtf8(Row(row)); }
+std::string CellGrid::RowText(int row) const {
+  return Utf8FromCp437(Row(row), ControlBytes::kGlyphs);
+}
 
 std::string CellGrid::Text() const {
   std::string out;

@@ -17,14 +17,14 @@
 
 namespace rcv {
 
-std::int16_t FileExists(const std::string& name) {
+bool FileExists(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   // A directory opens here but cannot be read as a file.
   struct stat info {};
   const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   ::close(fd);
-  return readable ? -1 : 0;
+  return readable;
 }
 
 int FileErrorNumber(int error, bool creating) {
@@ -50,6 +50,8 @@ int FileErrorNumber(int error, bool creating) {
 ProgramError FileError(const std::string& name, int error, bool creating) {
   return ProgramError{FileErrorNumber(error, creating), name, error};
 }
+
+std::string SystemReason(int error) { return Cp437FromUtf8(std::strerror(error)); }
 
 bool PathExists(const std::string& name) {
   struct stat st {};
@@ -308,17 +310,10 @@ void RemoveStaleTemporaries(const std::string& name) {
   ::closedir(dir);
 }
 
-namespace {
-
-// The system's words for an error number (translated under some locales).
-std::string Reason(int error) { return Cp437FromUtf8(std::strerror(error)); }
-
-}  // namespace
-
 std::string EditableFileProblem(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? "" : Reason(errno);
-  if (S_ISDIR(info.st_mode)) return Reason(EISDIR);
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? "" : SystemReason(errno);
+  if (S_ISDIR(info.st_mode)) return SystemReason(EISDIR);
   return S_ISREG(info.st_mode) ? "" : "not a regular file";
 }
 
@@ -330,13 +325,13 @@ std::string FileReader::Open(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   // Non-blocking, so that a name that turns out to be a FIFO cannot hang us.
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) return Reason(errno);
+  if (fd_ < 0) return SystemReason(errno);
   struct stat info {};
   std::string problem;
   if (::fstat(fd_, &info) != 0) {
-    problem = Reason(errno);
+    problem = SystemReason(errno);
   } else if (S_ISDIR(info.st_mode)) {
-    problem = Reason(EISDIR);
+    problem = SystemReason(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
     problem = "not a regular file";
   }
@@ -352,7 +347,7 @@ std::size_t FileReader::Read(char* into, std::size_t size, std::string& problem)
     const ssize_t n = ::read(fd_, into, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
-    problem = Reason(errno);
+    problem = SystemReason(errno);
     return 0;
   }
 }

@@ -20,8 +20,12 @@ int FileErrorNumber(int error, bool creating);
 // The failure of a file operation on `name` with the system's `error`.
 ProgramError FileError(const std::string& name, int error, bool creating);
 
-// -1 when the file can be opened for reading, else 0.  Never creates it.
-std::int16_t FileExists(const std::string& name);
+// The system's words for an error number (translated under some locales),
+// in code page 437 for the screen.
+std::string SystemReason(int error);
+
+// True when the file can be opened for reading.  Never creates it.
+bool FileExists(const std::string& name);
 
 // True when anything at all stands under the name, readable or not.
 bool PathExists(const std::string& name);

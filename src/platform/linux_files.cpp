@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <ctime>
+
+#include "platform/files.h"
 
 namespace rcv {
 
@@ -25,7 +26,7 @@ Platform::AppendResult AppendToExistingFile(const std::string& name, std::string
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return Platform::AppendResult::kNoFile;
-    reason = std::strerror(errno);
+    reason = SystemReason(errno);
     return Platform::AppendResult::kFailed;
   }
   // Where the file ended: a write cut short (a full disk) is taken back to
@@ -37,7 +38,7 @@ Platform::AppendResult AppendToExistingFile(const std::string& name, std::string
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      reason = n < 0 ? std::strerror(errno) : "nothing written";
+      reason = n < 0 ? SystemReason(errno) : "nothing written";
       if (written && sized) {
         // The write's reason is the one to give, whether or not this works.
         [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
@@ -49,7 +50,7 @@ Platform::AppendResult AppendToExistingFile(const std::string& name, std::string
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   if (::close(fd) != 0) {
-    reason = std::strerror(errno);
+    reason = SystemReason(errno);
     return Platform::AppendResult::kFailed;
   }
   return Platform::AppendResult::kAppended;

@@ -15,6 +15,7 @@
 
 #include "platform/linux_clock.h"
 #include "platform/linux_command.h"
+#include "platform/linux_poll.h"
 
 namespace rcv {
 namespace {
@@ -163,7 +164,8 @@ void LinuxPlatform::WaitFor(double deadline, bool keys) {
       fds[count++] = pollfd{serial_.PollFd(), POLLIN, 0};
     }
     ++sleeps_;
-    const int ready = poll(fds, count, PollTimeout(std::min(deadline, serial_.RetryDue()) - now));
+    const int ready =
+        PollOrPause(fds, count, PollTimeout(std::min(deadline, serial_.RetryDue()) - now));
     if (ready <= 0) continue;
     if (g_wake[0] >= 0 && fds[0].revents) DrainWakePipe();
     if (terminal_index >= 0 && (fds[terminal_index].revents & (POLLHUP | POLLERR | POLLNVAL))) {

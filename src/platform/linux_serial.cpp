@@ -13,7 +13,9 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/linux_clock.h"
+#include "platform/linux_poll.h"
 #include "platform/platform.h"
 
 namespace rcv {
@@ -47,7 +49,7 @@ std::string ShownPath(const std::string& path) {
 // The system's reason for `error`, with a hint where the device's group
 // would let the user in.
 std::string Reason(int error, const std::string& path) {
-  std::string reason = std::strerror(error);
+  std::string reason = SystemReason(error);
   struct stat st {};
   if ((error == EACCES || error == EPERM) && stat(path.c_str(), &st) == 0 && st.st_gid != 0) {
     if (const group* g = getgrgid(st.st_gid))
@@ -67,21 +69,19 @@ std::string SerialDevicePath(int port, const std::string& fallback) {
   return fallback + std::to_string(port - 1);
 }
 
+namespace {
+
+// The termios code of each speed of kSerialSpeeds, in the same order.
+constexpr unsigned kTermiosSpeeds[] = {B300, B1200, B2400, B4800, B9600, B19200};
+static_assert(std::size(kTermiosSpeeds) == std::size(kSerialSpeeds));
+
+}  // namespace
+
 unsigned SerialSpeed(long baud) {
-  switch (baud) {
-    case 75: return B75;
-    case 110: return B110;
-    case 150: return B150;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 1800: return B1800;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    default: return 0;
+  for (std::size_t i = 0; i < std::size(kSerialSpeeds); ++i) {
+    if (kSerialSpeeds[i] == baud) return kTermiosSpeeds[i];
   }
+  return 0;
 }
 
 bool SerialPort::Open(int port, long baud) {
@@ -127,7 +127,7 @@ bool SerialPort::OpenDevice() {
   // TIOCEXCL keeps other programs out, but not root; the lock does.  Either
   // way another program has the port.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK ? fail(std::strerror(EBUSY)) : system_fail();
+    return errno == EWOULDBLOCK ? fail(SystemReason(EBUSY)) : system_fail();
   }
   if (ioctl(fd, TIOCEXCL) != 0) return system_fail();
   exclusive = true;
@@ -249,7 +249,7 @@ void SerialPort::Write(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd_, POLLOUT, 0};
-      const int rc = poll(&p, 1, kWriteTimeoutMs);
+      const int rc = PollOrPause(&p, 1, kWriteTimeoutMs);
       if (rc == 0) return;  // the port takes nothing: the rest is lost
       if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         Drain();

@@ -16,7 +16,8 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "library/cp437_text.h"
+#include "platform/keys.h"
 #include "platform/utf8_keys.h"
 
 namespace rcv {
@@ -352,27 +353,27 @@ std::unique_ptr<Terminal> OpenCursesTerminal() {
 }
 
 std::string KeyFromCode(int code) {
-  if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(59 + code - KEY_F(1));
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(kScanF1 + code - KEY_F(1));
   switch (code) {
-    case KEY_UP: return Extended(72);
-    case KEY_DOWN: return Extended(80);
-    case KEY_LEFT: return Extended(75);
-    case KEY_RIGHT: return Extended(77);
+    case KEY_UP: return Extended(kScanUp);
+    case KEY_DOWN: return Extended(kScanDown);
+    case KEY_LEFT: return Extended(kScanLeft);
+    case KEY_RIGHT: return Extended(kScanRight);
     case KEY_PPAGE:
-    case KEY_A3: return Extended(73);
+    case KEY_A3: return Extended(kScanPgUp);
     case KEY_NPAGE:
-    case KEY_C3: return Extended(81);
+    case KEY_C3: return Extended(kScanPgDn);
     case KEY_HOME:
     case KEY_FIND:
-    case KEY_A1: return Extended(71);
+    case KEY_A1: return Extended(kScanHome);
     case KEY_END:
     case KEY_SELECT:
-    case KEY_C1: return Extended(79);
-    case KEY_IC: return Extended(82);
-    case KEY_DC: return Extended(83);
-    case KEY_BTAB: return Extended(15);
-    case KEY_F(11): return Extended(133);
-    case KEY_F(12): return Extended(134);
+    case KEY_C1: return Extended(kScanEnd);
+    case KEY_IC: return Extended(kScanInsert);
+    case KEY_DC: return Extended(kScanDelete);
+    case KEY_BTAB: return Extended(kScanShiftTab);
+    case KEY_F(11): return Extended(kScanF11);
+    case KEY_F(12): return Extended(kScanF12);
     case KEY_ENTER: return "\r";
     case KEY_BACKSPACE: return "\b";
     default: return {};

@@ -5,11 +5,22 @@
 // the virtual implementation, the program the Linux one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace rcv {
+
+// The line speeds of the serial port, in bit/s: the configuration screen
+// takes these and the port opens at them, nothing else.
+inline constexpr long kSerialSpeeds[] = {300, 1200, 2400, 4800, 9600, 19200};
+
+inline bool IsSerialSpeed(long baud) {
+  return std::find(std::begin(kSerialSpeeds), std::end(kSerialSpeeds), baud) !=
+         std::end(kSerialSpeeds);
+}
 
 // A failure of a platform service, carrying the program's error number
 // (53 file not found, 57 device I/O error, 61 disk full, ...).  A failed
@@ -72,7 +83,8 @@ class Platform {
   virtual bool QuitRequested() const = 0;
 
   // --- Serial port (one open at a time). ---
-  // Opens COM`port` raw 8N1 at `baud`; false when it cannot be opened.
+  // Opens COM`port` raw 8N1 at `baud` (one of kSerialSpeeds); false when
+  // it cannot be opened.
   virtual bool OpenSerial(int port, long baud) = 0;
   // Why the last OpenSerial failed, in words for the user: the port, its
   // device and the system's reason.

@@ -1,13 +1,21 @@
 #include "radio/identification.h"
 
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "radio/frequency_text.h"
-#include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/lockout_marks.h"
+#include "screen/refresh.h"
 
 namespace rcv {
+
+int ChannelHolding(const ProgramState& s, const std::string& frequency) {
+  for (int n = kFirstChannel; n <= kLastChannel; ++n) {
+    if (s.ChannelTable[static_cast<std::size_t>(n)].Freq == frequency) return n;
+  }
+  return 0;
+}
 
 namespace {
 
@@ -17,25 +25,21 @@ namespace {
 // place.  0 otherwise.
 int CurrentChannelHolding(const ProgramState& s, const std::string& frequency) {
   const int current = ChannelNumber(s.Channel);
-  if (current < 1 || current > 99) return 0;
+  if (current < kFirstChannel || current > kLastChannel) return 0;
   return s.ChannelTable[static_cast<std::size_t>(current)].Freq == frequency ? current : 0;
 }
 
 }  // namespace
 
 void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
-  if (const int current = CurrentChannelHolding(s, frequency)) {
-    ShowDescription(s, current);
+  int n = CurrentChannelHolding(s, frequency);
+  if (n == 0) n = ChannelHolding(s, frequency);
+  if (n != 0) {
+    ShowDescription(s, n);
+    s.Channel = ChannelText(n);
     ShowValue(s, s.Channel, kChannelField);
+    RefreshChannelLockMark(s);
     return;
-  }
-  for (int n = 1; n <= 99; ++n) {
-    if (s.ChannelTable[n].Freq == frequency) {
-      ShowDescription(s, n);
-      s.Channel = ChannelText(n);
-      ShowValue(s, s.Channel, kChannelField);
-      return;
-    }
   }
   ShowValue(s, PadRight("Unidentified frequency", 66), kDescriptionField);
 }

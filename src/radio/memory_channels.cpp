@@ -3,14 +3,17 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/lockouts.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/civ_exchange.h"
-#include "radio/frequency_text.h"
+#include "radio/seek.h"
 #include "radio/seek_log.h"
 #include "radio/tuning.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {
@@ -20,14 +23,7 @@ constexpr int kMemoryWrite = 0x09;
 constexpr int kClearChannel = 0x0B;
 constexpr double kSelectTimeout = 1.0;
 constexpr double kWriteTimeout = 1.5;
-constexpr int kFirstChannel = 1;
-constexpr int kLastChannel = 99;
 constexpr char kSessionDescription[] = "SESSION SET CHANNEL";
-
-// Cut or filled with blanks to exactly `width`.
-std::string Fixed(const std::string& text, int width) {
-  return PadRight(text, width).substr(0, static_cast<std::size_t>(width));
-}
 
 // The next channel up or down, wrapping 99 -> 1 and 1 -> 99.  From 00 (or
 // any number outside 1..99) it lands inside the range.
@@ -36,11 +32,6 @@ int NextChannel(int n, bool up) {
   if (n > kLastChannel) n = kFirstChannel;
   if (n < kFirstChannel) n = kLastChannel;
   return n;
-}
-
-bool EntryEmpty(const ProgramState& s, int n) {
-  const std::string& freq = s.ChannelTable[static_cast<std::size_t>(n)].Freq;
-  return freq.empty() || freq[0] == ' ';
 }
 
 // The channel number typed by the user, or false after Esc.
@@ -52,7 +43,13 @@ bool EditChannel(ProgramState& s, std::string& channel) {
   return false;
 }
 
-void ChannelSeek(ProgramState& s, bool up) {
+// Empty channels and those locked out are passed by.
+bool Skipped(const ProgramState& s, int n) {
+  return IsEmptyChannel(s.ChannelTable[static_cast<std::size_t>(n)]) ||
+         ChannelLockedOut(s.LockOuts, n);
+}
+
+bool ChannelSeek(ProgramState& s, bool up, const ScanPacing& pacing) {
   for (;;) {
     const int start = ChannelNumber(s.Channel);
     int n = start;
@@ -61,16 +58,19 @@ void ChannelSeek(ProgramState& s, bool up) {
     // search too (on 99 going up, on 01 going down).
     for (int steps = 0; steps < kLastChannel; ++steps) {
       n = NextChannel(n, up);
-      if (n == start || !EntryEmpty(s, n)) break;
+      if (n == start || !Skipped(s, n)) break;
     }
     // Every pass selects a channel and waits for its echo and answers, so
     // the loop is paced by the receiver (and by 1 s answer time-outs when
     // it stays silent); it never spins.
     ChannelSet(s, ChannelText(n));
-    if (!ReadKeyNoWait(s).empty()) return;
-    if (s.SquelchOpen) {
+    if (pacing.dwell) ScanDwell(s);
+    if (!ReadKeyNoWait(s).empty()) return false;
+    // With nothing else to select, a locked-out channel is selected again
+    // and again, but never stopped on.
+    if (s.SquelchOpen && !ChannelLockedOut(s.LockOuts, n)) {
       LogSeekStop(s);
-      return;
+      return true;
     }
   }
 }
@@ -117,9 +117,9 @@ void ChannelWrite(ProgramState& s) {
   const int n = ChannelNumber(channel);
   if (n < 0 || n > kLastChannel) return;
   ChannelRecord& record = s.ChannelTable[static_cast<std::size_t>(n)];
-  record.Freq = Fixed(frequency, 11);
-  record.Mode = Fixed(mode, 1);
-  record.Description = Fixed(kSessionDescription, 80);
+  record.Freq = FixedWidth(frequency, kChannelFreqWidth);
+  record.Mode = FixedWidth(mode, 1);
+  record.Description = FixedWidth(kSessionDescription, kChannelDescriptionWidth);
 }
 
 void ClearChannel(ProgramState& s) {
@@ -137,12 +137,12 @@ void ClearChannel(ProgramState& s) {
   s.Mode = '-';  // one character (a literal trips a GCC 12 -Wrestrict false alarm)
   RefreshMode(s);
   // Gone from the receiver, so no longer identified and no longer saved.
-  s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(11, ' ');
+  s.ChannelTable[static_cast<std::size_t>(n)].Freq = std::string(kChannelFreqWidth, ' ');
 }
 
-void ChannelSeekUp(ProgramState& s) { ChannelSeek(s, true); }
+bool ChannelSeekUp(ProgramState& s, ScanPacing pacing) { return ChannelSeek(s, true, pacing); }
 
-void ChannelSeekDown(ProgramState& s) { ChannelSeek(s, false); }
+bool ChannelSeekDown(ProgramState& s, ScanPacing pacing) { return ChannelSeek(s, false, pacing); }
 
 void MemoryWrite(ProgramState& s) {
   SendCommand(s, kMemoryWrite, "");

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "radio/seek.h"
+
 namespace rcv {
 
 struct ProgramState;
@@ -15,9 +17,11 @@ void ChannelDown(ProgramState& s);
 void ChannelRead(ProgramState& s);
 void ChannelWrite(ProgramState& s);
 void ClearChannel(ProgramState& s);
-// Steps through the filled channels until a key or the squelch stops it.
-void ChannelSeekUp(ProgramState& s);
-void ChannelSeekDown(ProgramState& s);
+// Steps through the filled channels that are not locked out until a key or
+// the squelch stops it; true when the squelch did.  Only a scan's pacing's
+// dwell applies: channels have no limits.
+bool ChannelSeekUp(ProgramState& s, ScanPacing pacing = {});
+bool ChannelSeekDown(ProgramState& s, ScanPacing pacing = {});
 // The memory write: command 09, then up to 1.5 s for the answer.
 void MemoryWrite(ProgramState& s);
 

@@ -2,16 +2,17 @@
 
 #include "core/program_state.h"
 #include "library/cp437_text.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "radio/frequency_text.h"
+#include "radio/identification.h"
 #include "screen/field_editing.h"
+#include "screen/layout.h"
 
 namespace rcv {
 namespace {
 
-constexpr int kMessageRow = 17;
 constexpr int kMessageColumn = 10;
-constexpr std::size_t kMessageWidth = 69;
+constexpr int kMessageWidth = 69;
 
 // Control characters as '?': a line feed in a description must not make a
 // second line of the log, nor an escape sequence reach whoever reads it.
@@ -29,10 +30,9 @@ std::string TrimRight(std::string text) {
 }
 
 void ShowLogFailure(ProgramState& s, const std::string& reason) {
-  std::string text = std::string(kSeekLogName) + " cannot be written (" + reason + "): not logging";
-  if (text.size() > kMessageWidth) text.resize(kMessageWidth);
-  WriteKeepingCursor(s, kMessageRow, kMessageColumn,
-                     PadRight(text, static_cast<int>(kMessageWidth)));
+  const std::string text =
+      std::string(kSeekLogName) + " cannot be written (" + reason + "): not logging";
+  WriteKeepingCursor(s, kQuestionRow, kMessageColumn, FixedWidth(text, kMessageWidth));
 }
 
 }  // namespace
@@ -42,13 +42,12 @@ std::string SeekLogLine(const ProgramState& s, const std::string& when,
   // The screen shows an unknown mode as AM; the log says it is not known.
   const std::string name = mode.empty() ? "---" : TrimRight(ModeName(mode));
   std::string line = when + ' ' + frequency + ' ' + name;
-  for (int n = 1; n <= 99; ++n) {
-    if (s.ChannelTable[n].Freq != frequency) continue;
+  if (const int n = ChannelHolding(s, frequency)) {
     line += ' ' + ChannelText(n);
-    const std::string description = TrimRight(s.ChannelTable[n].Description);
+    const std::string description =
+        TrimRight(s.ChannelTable[static_cast<std::size_t>(n)].Description);
     // The log is read on Linux, in UTF-8, like every file the program writes.
     if (!description.empty()) line += ' ' + Utf8FromCp437(description);
-    break;
   }
   return WithoutControls(line) + '\n';
 }

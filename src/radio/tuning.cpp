@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "core/program_state.h"
-#include "library/text_utils.h"
+#include "library/frequency_text.h"
 #include "link/civ_exchange.h"
-#include "radio/frequency_text.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 #include "screen/row_notice.h"
 
 namespace rcv {
@@ -19,8 +19,6 @@ constexpr int kSetMode = 0x01;
 constexpr int kReadFrequency = 0x03;
 constexpr int kReadMode = 0x04;
 constexpr double kAnswerTimeout = 1.0;
-
-constexpr int kDescriptionWidth = 66;
 
 // What a typed value outside its range brings on row 17, as the prompts
 // give the ranges.
@@ -137,39 +135,6 @@ void LowerLimitSet(ProgramState& s) {
   if (EditSetting(s, s.LowerLimit, kLowerLimitField, AcceptableFrequency, kFrequencyRange)) {
     RefreshLowerLimit(s);
   }
-}
-
-void RefreshFrequency(ProgramState& s) {
-  ShowValue(s, s.Frequency, kFrequencyField);
-  RefreshSquelch(s);
-}
-
-void RefreshMode(ProgramState& s) { ShowValue(s, ModeName(s.Mode), kModeField); }
-
-void RefreshLowerLimit(ProgramState& s) { ShowValue(s, s.LowerLimit, kLowerLimitField); }
-
-void RefreshUpperLimit(ProgramState& s) { ShowValue(s, s.UpperLimit, kUpperLimitField); }
-
-void RefreshIncrement(ProgramState& s) { ShowValue(s, s.Increment, kIncrementField); }
-
-void RefreshChannel(ProgramState& s) {
-  ShowValue(s, s.Channel, kChannelField);
-  ShowDescription(s, ChannelNumber(s.Channel));
-}
-
-void ShowDescription(ProgramState& s, int channel) {
-  // A channel number outside the table (a damaged Channel text) shows an
-  // empty description rather than reading past the table.
-  std::string text;
-  if (channel >= 0 && channel < static_cast<int>(s.ChannelTable.size())) {
-    text =
-        s.ChannelTable[static_cast<std::size_t>(channel)].Description.substr(0, kDescriptionWidth);
-  }
-  ShowValue(s, PadRight(text, kDescriptionWidth), kDescriptionField);
-}
-
-void RefreshSquelch(ProgramState& s) {
-  ShowValue(s, s.SquelchOpen ? " Open " : "Closed", kSquelchField);
 }
 
 }  // namespace rcv

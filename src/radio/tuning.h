@@ -1,5 +1,4 @@
-// The tuning operations behind the keys, and the refresh operations that
-// write one tuning value into its screen field.
+// The tuning operations behind the keys.
 #pragma once
 
 #include <string>
@@ -20,14 +19,5 @@ void IncrDown(ProgramState& s);
 void ModeSet(ProgramState& s, const std::string& code);
 void UpperLimitSet(ProgramState& s);
 void LowerLimitSet(ProgramState& s);
-
-void RefreshFrequency(ProgramState& s);
-void RefreshMode(ProgramState& s);
-void RefreshLowerLimit(ProgramState& s);
-void RefreshUpperLimit(ProgramState& s);
-void RefreshIncrement(ProgramState& s);
-void RefreshChannel(ProgramState& s);
-void ShowDescription(ProgramState& s, int channel);
-void RefreshSquelch(ProgramState& s);
 
 }  // namespace rcv

@@ -5,14 +5,16 @@
 #include <string>
 
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/reply_parsing.h"
-#include "radio/frequency_text.h"
+#include "platform/keys.h"
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
+#include "scan/lockout_keys.h"
+#include "scan/resume_rule.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 #include "screen/row_notice.h"
@@ -45,16 +47,39 @@ std::string StartFrequency(const ProgramState& s) {
   return s.LowerLimit;
 }
 
-// One seek of the chosen type.  A frequency scan with a zero step could
-// only tune in place until a key came, so it runs no seek at all.
-void RunSeek(ProgramState& s, ScanType type) {
+// One seek of the chosen type; true when it stopped on a signal by itself.
+// A frequency scan with a zero step could only tune in place until a key
+// came, so it runs no seek at all.  A scan that goes on by itself keeps to
+// its range.
+bool RunSeek(ProgramState& s, ScanType type) {
   const bool frequency_scan = type == ScanType::kFreqUp || type == ScanType::kFreqDown;
-  if (frequency_scan && NumericValue(s.Increment) == 0) return;
+  if (frequency_scan && NumericValue(s.Increment) == 0) return false;
+  const ScanPacing pacing{.dwell = true, .within_limits = s.Resume != ResumeRule::kOff};
   switch (type) {
-    case ScanType::kFreqUp: SeekUp(s); break;
-    case ScanType::kFreqDown: SeekDown(s); break;
-    case ScanType::kChannelUp: ChannelSeekUp(s); break;
-    case ScanType::kChannelDown: ChannelSeekDown(s); break;
+    case ScanType::kFreqUp: return SeekUp(s, pacing);
+    case ScanType::kFreqDown: return SeekDown(s, pacing);
+    case ScanType::kChannelUp: return ChannelSeekUp(s, pacing);
+    case ScanType::kChannelDown: return ChannelSeekDown(s, pacing);
+  }
+  return false;
+}
+
+bool ChannelScan(ScanType type) {
+  return type == ScanType::kChannelUp || type == ScanType::kChannelDown;
+}
+
+// The next key of a pause.  While the pause is watched, the squelch is
+// read between keys, and `resume` says when the rule ends the pause.
+std::string PauseKey(ProgramState& s, PauseWatch& watch, bool& resume) {
+  if (!Watched(s, watch)) return ReadKeyWaiting(s);
+  for (;;) {
+    std::string key = ReadKeyNoWait(s);
+    if (!key.empty()) return key;
+    if (s.io.Now() >= watch.next_look && LookAtSquelch(s, watch)) {
+      resume = true;
+      return {};
+    }
+    WaitUntil(s, watch.next_look);
   }
 }
 
@@ -67,21 +92,31 @@ void ScanMode(ProgramState& s) {
   SendFrequency(s, StartFrequency(s));
   ScanType type = ScanType::kFreqUp;
   bool running = false;
+  PauseWatch pause;
   ShowScanHelp(s);
   ShowScanDelay(s);
+  if (s.Resume != ResumeRule::kOff) ShowResumeRule(s);
 
   for (;;) {
     if (running) {
       // Reports already in, and with them the squelch state, come first.
       ProcessReceived(s);
       // The seek ends on a signal or on a key, which it uses up.
-      RunSeek(s, type);
+      StartPause(s, pause, RunSeek(s, type));
       running = false;
+      // A notice of the seek's may have covered the rule.
+      if (s.Resume != ResumeRule::kOff) ShowResumeRule(s);
     }
 
     // Paused: nothing to do until a key comes, so sleep until then (the
-    // receive handler still runs for reports made at the set).
-    const std::string key = UpperCaseKey(ReadKeyWaiting(s));
+    // receive handler still runs for reports made at the set).  On a
+    // signal, the resume rule may end the pause instead.
+    bool resume = false;
+    const std::string key = UpperCaseKey(PauseKey(s, pause, resume));
+    if (resume) {
+      running = true;
+      continue;
+    }
     EndKeyNotice(s);
     if (key.size() == 2 && key[0] == '\0') {
       switch (key[1]) {
@@ -113,9 +148,7 @@ void ScanMode(ProgramState& s) {
       case 'L': LowerLimitSet(s); break;
       case 'I': IncrSet(s); break;
       case ' ': running = true; break;
-      // ScanDelay is the speed setting the user sees and keeps in the
-      // settings file; the seeks do not wait on it, the receiver's answer
-      // to each step sets the pace.
+      // ScanDelay is the dwell of a scan's seek after each step.
       case 'S':
         if (-kSlowestBound < s.ScanDelay && s.ScanDelay < kSlowestBound) s.ScanDelay *= 2;
         ShowScanDelay(s);
@@ -124,12 +157,28 @@ void ScanMode(ProgramState& s) {
         if (s.ScanDelay >= 2) s.ScanDelay /= 2;
         ShowScanDelay(s);
         break;
+      case 'B':
+        if (ChannelScan(type)) {
+          ToggleChannelLockOut(s);
+        } else {
+          ToggleFrequencyLockOut(s);
+        }
+        break;
+      case 'R':
+        s.Resume = NextResumeRule(s.Resume);
+        ShowResumeRule(s);
+        // A rule chosen now counts its time from now.
+        StartPause(s, pause, pause.on_signal);
+        break;
       case kEsc:
         // The channel a channel scan stopped on stays selected.
         s.LastScanStop = s.Frequency;
         SendFrequency(s, saved_frequency);
         ModeSet(s, saved_mode);
         ShowMainHelp(s);
+        // Row 17 is empty on the main screen.
+        if (s.Resume != ResumeRule::kOff) HideResumeRule(s);
+        EndKeyNotice(s);
         return;
       default: break;
     }

@@ -1,8 +1,8 @@
 #include "screen/key_prompts.h"
 
 #include "core/events.h"
-#include "core/keys.h"
 #include "core/program_state.h"
+#include "platform/keys.h"
 
 namespace rcv {
 

@@ -4,8 +4,8 @@
 
 #include "core/program_state.h"
 #include "library/text_utils.h"
-#include "radio/tuning.h"
 #include "screen/field_editing.h"
+#include "screen/refresh.h"
 
 namespace rcv {
 namespace {

@@ -20,6 +20,10 @@ inline constexpr int kDatabaseField = 12;
 inline constexpr int kEditorField = 13;
 inline constexpr int kLptField = 14;
 
+// The row between the work area and the help panel where questions and
+// notices appear.
+inline constexpr int kQuestionRow = 17;
+
 void LoadFieldTable(ProgramState& s);
 void LoadIncrementPresets(ProgramState& s);
 void DrawDoubleBox(ProgramState& s, int top, int left, int height, int width);

@@ -1,18 +1,23 @@
 #include "screen/row_notice.h"
 
 #include "core/program_state.h"
+#include "library/text_utils.h"
+#include "screen/field_editing.h"
 #include "screen/key_prompts.h"
+#include "screen/layout.h"
 
 namespace rcv {
 namespace {
 
-constexpr int kRow = 17;
 constexpr int kFirstColumn = 2;  // inside the frame
 constexpr std::size_t kWidth = 78;
 constexpr int kQuestionColumn = 10;  // where questions on the row begin
+// A notice until the next key ends here, left of what scan mode shows on
+// the row (its resume rule).
+constexpr int kKeyNoticeLastColumn = 58;
 
 void BlankRow(ProgramState& s) {
-  s.io.MoveCursor(kRow, kFirstColumn);
+  s.io.MoveCursor(kQuestionRow, kFirstColumn);
   s.io.Write(std::string(kWidth, ' '));
 }
 
@@ -21,7 +26,7 @@ void BlankRow(ProgramState& s) {
 void WriteNotice(ProgramState& s, const std::string& text) {
   BlankRow(s);
   const bool fits = text.size() <= kWidth - (kQuestionColumn - kFirstColumn);
-  s.io.MoveCursor(kRow, fits ? kQuestionColumn : kFirstColumn);
+  s.io.MoveCursor(kQuestionRow, fits ? kQuestionColumn : kFirstColumn);
   s.io.Write(text.substr(0, kWidth));
   // Whatever stood on the row has gone.
   s.SilenceNoticeShown = false;
@@ -36,21 +41,25 @@ void ShowRowNotice(ProgramState& s, const std::string& text) {
 }
 
 void ShowKeyNotice(ProgramState& s, const std::string& text) {
-  const int row = s.io.CursorRow();
-  const int column = s.io.CursorColumn();
-  WriteNotice(s, text);
-  s.io.MoveCursor(row, column);
+  // A notice centred over the whole row would leave pieces behind.
+  if (s.SilenceNoticeShown) {
+    WriteKeepingCursor(s, kQuestionRow, kFirstColumn, std::string(kWidth, ' '));
+    s.SilenceNoticeShown = false;
+  }
+  const int width = kKeyNoticeLastColumn - kFirstColumn + 1;
+  const int indent = kQuestionColumn - kFirstColumn;
+  const std::string row = static_cast<int>(text.size()) <= width - indent
+                              ? std::string(static_cast<std::size_t>(indent), ' ') + text
+                              : text.substr(0, static_cast<std::size_t>(width));
+  WriteKeepingCursor(s, kQuestionRow, kFirstColumn, PadRight(row, width));
   s.KeyNoticeShown = true;
 }
 
 void EndKeyNotice(ProgramState& s) {
   if (!s.KeyNoticeShown) return;
+  WriteKeepingCursor(s, kQuestionRow, kFirstColumn,
+                     std::string(kKeyNoticeLastColumn - kFirstColumn + 1, ' '));
   s.KeyNoticeShown = false;
-  const int row = s.io.CursorRow();
-  const int column = s.io.CursorColumn();
-  BlankRow(s);
-  s.SilenceNoticeShown = false;
-  s.io.MoveCursor(row, column);
 }
 
 }  // namespace rcv

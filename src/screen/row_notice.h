@@ -11,8 +11,9 @@ struct ProgramState;
 // blanks row 17 again.
 void ShowRowNotice(ProgramState& s, const std::string& text);
 
-// Shows `text` on row 17 without waiting: it stays until the next key is
-// taken, when EndKeyNotice blanks the row again.
+// Shows `text` on row 17, left of what scan mode shows there, without
+// waiting and with the cursor left where it was: it stays until the next
+// key is taken, when EndKeyNotice blanks it again.
 void ShowKeyNotice(ProgramState& s, const std::string& text);
 // Called by the key loops before they act on a key.
 void EndKeyNotice(ProgramState& s);

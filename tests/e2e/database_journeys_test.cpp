@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "journey_fixture.h"
@@ -66,7 +65,7 @@ TEST_F(DatabaseJourney, CharacterWhoseBytesArriveApartIsTypedOnce) {
   desk.Type("g");
   ASSERT_TRUE(desk.WaitForText("Search string: "));
   desk.SendBytes("z\xC3");
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(desk.WaitForKeysRead());
   desk.SendBytes(
       "\xBC\xE2\x82\xAC"
       "x");  // the euro sign: no such character here

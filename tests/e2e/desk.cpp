@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,25 @@ std::vector<std::string> DeskEnvironment() {
 
 }  // namespace
 
+Programs ProgramsUnderTest() {
+  const char* dir = getenv("RCVDESK_PROGRAMS_DIR");
+  if (dir == nullptr || *dir == '\0') return {{RCVDESK_BINARY}, {R7000SIM_BINARY}};
+  return {{std::string(dir) + "/rcvdesk"}, {std::string(dir) + "/r7000sim"}};
+}
+
+// AddressSanitizer and LeakSanitizer open their reports with "ERROR:",
+// UndefinedBehaviorSanitizer each finding with "runtime error:".
+std::size_t SanitizerReportAt(std::string_view output) {
+  std::size_t first = std::string_view::npos;
+  for (std::string_view mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer"}) {
+    first = std::min(first, output.find(mark));
+  }
+  if (first == std::string_view::npos) return first;
+  const std::size_t line = output.rfind('\n', first);
+  return line == std::string_view::npos ? 0 : line + 1;
+}
+
 bool MainScreenShown(const VtScreen& s) {
   static const std::string kTop = "╔" + Repeat("═", 78) + "╗";
   static const std::string kDivider = "╠" + Repeat("═", 78) + "╣";
@@ -56,7 +76,7 @@ bool MainScreenShown(const VtScreen& s) {
          s.Row(24).find("<C>lear") != std::string::npos;
 }
 
-Desk::Desk() {
+Desk::Desk(Programs programs) : programs_(std::move(programs)) {
   const char* tmp = getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rcvdesk-e2e-XXXXXX";
@@ -65,6 +85,18 @@ Desk::Desk() {
 }
 
 Desk::~Desk() {
+  StopDesk();
+  StopReceiver();
+  std::string problems;
+  if (const std::size_t at = SanitizerReportAt(transcript_); at != std::string::npos) {
+    problems += "rcvdesk's sanitizer reported:\n" + Printable(transcript_.substr(at, 4000)) + "\n";
+  }
+  if (const std::size_t at = SanitizerReportAt(receiver_log_); at != std::string::npos) {
+    problems +=
+        "r7000sim's sanitizer reported:\n" + Printable(receiver_log_.substr(at, 4000)) + "\n";
+  }
+  problems += receiver_endings_;
+  if (!problems.empty()) ADD_FAILURE() << problems << Diagnostics();
   desk_.reset();
   receiver_.reset();
   std::error_code ignored;
@@ -90,9 +122,27 @@ bool Desk::FileExists(std::string_view name) const {
   return lstat(PathOf(name).c_str(), &info) == 0;
 }
 
+void Desk::StopDesk() {
+  if (!desk_) return;
+  std::string last;
+  desk_->Stop(&last);
+  transcript_ += last;
+}
+
+void Desk::StopReceiver() {
+  if (!receiver_) return;
+  receiver_->Stop(&receiver_log_);
+  if (receiver_->ExitCode() != 0) {
+    receiver_endings_ += "r7000sim ended with code " + std::to_string(receiver_->ExitCode()) + "\n";
+  }
+  receiver_.reset();
+}
+
 bool Desk::StartReceiver(const std::vector<std::string>& options) {
+  StopReceiver();
   // The log shows every frame the receiver hears.
-  std::vector<std::string> argv = {R7000SIM_BINARY, "--log", "-"};
+  std::vector<std::string> argv = programs_.receiver;
+  argv.insert(argv.end(), {"--log", "-"});
   argv.insert(argv.end(), options.begin(), options.end());
   PtyOptions console;
   console.quiet_lines = true;
@@ -163,12 +213,29 @@ void Desk::Start(int rows, int columns, const std::vector<std::string>& environm
     }
     terminal.environment.push_back(variable);
   }
+  StopDesk();  // a program started before: its last words count too
   screen_ = std::make_unique<VtScreen>(rows, columns);
-  desk_ =
-      std::make_unique<PtyChild>(std::vector<std::string>{RCVDESK_BINARY}, directory_, terminal);
+  desk_ = std::make_unique<PtyChild>(programs_.desk, directory_, terminal);
 }
 
 void Desk::Press(Key key) { SendBytes(screen_->Encode(key)); }
+
+bool Desk::WaitForKeysRead(Duration patience) {
+  return WaitFor([&] { return !desk_->InputPending(); }, "rcvdesk reading its keys", patience);
+}
+
+bool Desk::WaitFor(const std::function<bool()>& condition, std::string_view what,
+                   Duration patience) {
+  const auto deadline = Clock::now() + patience;
+  for (;;) {
+    Pump(0);
+    if (condition()) return true;
+    if (Clock::now() > deadline) break;
+    Pump(10);
+  }
+  ADD_FAILURE() << "never saw " << what << "\n" << Diagnostics();
+  return false;
+}
 
 void Desk::Type(std::string_view text) {
   for (unsigned char c : text) SendBytes(screen_->Encode(static_cast<char32_t>(c)));

@@ -48,9 +48,23 @@ inline constexpr char kDefaultSettings[] =
     "1\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.010000\r\n0148.000000\r\n0144.000000\r\n"
     "0001.0\r\n01\r\n\r\n 1 \r\n";
 
+// The programs a desk runs, each as the command before its arguments:
+// rcvdesk and r7000sim of this build, or those in the directory that
+// RCVDESK_PROGRAMS_DIR names (the release build's).
+struct Programs {
+  std::vector<std::string> desk;
+  std::vector<std::string> receiver;
+};
+Programs ProgramsUnderTest();
+
+// Where a sanitizer report begins in `output`; npos when there is none.
+std::size_t SanitizerReportAt(std::string_view output);
+
 class Desk {
  public:
-  Desk();
+  explicit Desk(Programs programs = ProgramsUnderTest());
+  // Stops both programs.  A sanitizer report from either, or a simulator
+  // that does not end with status 0, fails the test.
   ~Desk();
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
@@ -84,6 +98,13 @@ class Desk {
   // Everything the program wrote to its terminal.
   const std::string& Transcript() const { return transcript_; }
   void Press(Key key);
+  // Until the program has read every byte sent to it so far, so that what
+  // is sent next comes in a read of its own.
+  bool WaitForKeysRead(Duration patience = kPatience);
+  // Until `condition` holds, taking in what the programs write meanwhile;
+  // for what no output announces (a file written, ...).
+  bool WaitFor(const std::function<bool()>& condition, std::string_view what,
+               Duration patience = kPatience);
   void Type(std::string_view text);
   // Raw bytes on the keyboard line (Ctrl-C, ...).
   void SendBytes(std::string_view bytes);
@@ -110,10 +131,15 @@ class Desk {
   // Takes in whatever arrives from either program, up to `timeout_ms`.
   void Pump(int timeout_ms);
   std::string Diagnostics();
+  // Stops rcvdesk, or r7000sim, and keeps its last words.
+  void StopDesk();
+  void StopReceiver();
 
+  Programs programs_;
   std::string directory_;
   std::unique_ptr<PtyChild> receiver_;
   std::string receiver_log_;
+  std::string receiver_endings_;  // the simulators that ended badly
   std::unique_ptr<PtyChild> desk_;
   std::unique_ptr<VtScreen> screen_;
   std::string transcript_;

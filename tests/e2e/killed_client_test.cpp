@@ -25,7 +25,7 @@ int ExclusiveFlag(const std::string& com) {
 }
 
 TEST_F(KilledClientTest, NextClientConnectsAfterAKill) {
-  SitDown();
+  ASSERT_NO_FATAL_FAILURE(SitDown());
   std::size_t from = desk.ReceiverLog().size();
   desk.Signal(SIGKILL);
   ASSERT_TRUE(desk.WaitForExit());
@@ -50,7 +50,7 @@ TEST_F(KilledClientTest, NextClientConnectsAfterAKill) {
   ASSERT_TRUE(desk.WaitForMainScreen());
   desk.Press(Key::kUp);
   EXPECT_TRUE(WaitForReceiverAt("145.011000"));
-  LeaveWithEsc();
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // the next signal, scan mode, and the configuration screen that shows when
 // the receiver's port cannot be opened.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "journey_fixture.h"
@@ -76,10 +76,8 @@ TEST_F(Operations, SeekUpStopsCentredOnTheNextSignal) {
 
   // One line for the stop, written as the seek ends: local time, frequency, mode.
   std::string log;
-  for (int i = 0; i < 500 && log.empty(); ++i) {
-    log = desk.ReadFile("RCVDESK.LOG");
-    if (log.empty()) std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(desk.WaitFor([&] { return !(log = desk.ReadFile("RCVDESK.LOG")).empty(); },
+                           "the stop in RCVDESK.LOG"));
   EXPECT_TRUE(
       std::regex_match(log, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d 0145\.100000 FM\n)")))
       << log;
@@ -151,6 +149,46 @@ TEST_F(Operations, UnusableBaudRateIsCorrectedOnTheConfigurationScreen) {
   const std::vector<std::string> lines = Lines(desk.ReadFile("RCVDESK.CFG"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[1], "1200");
+}
+
+// A port that fails on the configuration screen keeps that one screen up
+// with the reason; put right, a single X goes back to the main screen.
+TEST_F(Operations, FailedPortThenAGoodOneLeavesWithOneX) {
+  // COM2 names a device that is not there.
+  ASSERT_EQ(symlink("nowhere", desk.PathOf("COM2").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(SitDown({"--frequency", "146.52"}));
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0146.520000"));
+
+  desk.Type("p");
+  ASSERT_TRUE(desk.WaitForScreen(ConfigurationShown, "the configuration screen"));
+  desk.Type("c2");
+  desk.Press(Key::kEnter);
+  ASSERT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) {
+        return ConfigurationShown(s) &&
+               s.Row(17).find("COM2 (./COM2 -> nowhere): No such file or directory") !=
+                   std::string::npos;
+      },
+      "the configuration screen saying why COM2 failed"));
+
+  desk.Type("c1");
+  desk.Press(Key::kEnter);
+  ASSERT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) {
+        return ConfigurationShown(s) && s.Row(17).find("COM2") == std::string::npos;
+      },
+      "the configuration screen without the reason"));
+
+  desk.Type("x");
+  ASSERT_TRUE(desk.WaitForMainScreen());
+  // The port works: a dial turned at the set shows.  By then a screen left
+  // underneath would have come back over the main screen.
+  desk.TellReceiver("dial 145.5");
+  EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.500000"));
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+  EXPECT_FALSE(ConfigurationShown(desk.Screen()));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+  EXPECT_EQ(Lines(desk.ReadFile("RCVDESK.CFG")).at(0), "1");
 }
 
 }  // namespace

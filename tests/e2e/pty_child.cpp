@@ -121,6 +121,13 @@ void PtyChild::Write(std::string_view bytes) {
   }
 }
 
+// Polling the terminal's slave side first moves what the master wrote
+// into its input queue, so the answer does not lag behind a write.
+bool PtyChild::InputPending() const {
+  pollfd p{slave_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 void PtyChild::Resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

@@ -42,6 +42,8 @@ class PtyChild {
   // never blocks.
   std::size_t Drain(std::string& out);
   void Write(std::string_view bytes);
+  // Whether bytes written to the program wait still unread on its terminal.
+  bool InputPending() const;
   // New window size; the kernel sends SIGWINCH to the program.
   void Resize(int rows, int columns);
   void Signal(int signal_number);

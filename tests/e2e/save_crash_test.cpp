@@ -3,8 +3,13 @@
 // half written, synced, renamed) and at random moments of a slowed save.
 // Every time RCVDESK.CFG must be the whole old file or the whole new one,
 // and the next start clears away what the killed save left behind.
-// RCVDESK_CRASH_TRIES sets the number of random kills (default 8).
+// RCVDESK_CRASH_TRIES sets the number of random kills inside the save
+// (default 8); RCVDESK_CRASH_SEED replays the run whose seed it names.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +17,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "journey_fixture.h"
 
@@ -36,8 +40,7 @@ std::string OldSettings() {
   return text;
 }
 
-bool IsTemporaryFile(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+bool IsTemporary(const std::string& name) {
   return name.rfind("RCVDESK.CFG.", 0) == 0 && name.size() > 16 &&
          name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
@@ -45,7 +48,7 @@ bool IsTemporaryFile(const std::filesystem::path& path) {
 std::size_t TemporaryFiles(const std::string& directory) {
   std::size_t count = 0;
   for (const auto& e : std::filesystem::directory_iterator(directory)) {
-    if (IsTemporaryFile(e.path())) ++count;
+    if (IsTemporary(e.path().filename().string())) ++count;
   }
   return count;
 }
@@ -53,11 +56,61 @@ std::size_t TemporaryFiles(const std::string& directory) {
 // What a crash left behind, as it is ten minutes later.
 void AgeTemporaryFiles(const std::string& directory) {
   for (const auto& e : std::filesystem::directory_iterator(directory)) {
-    if (!IsTemporaryFile(e.path())) continue;
+    if (!IsTemporary(e.path().filename().string())) continue;
     std::filesystem::last_write_time(
         e.path(), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11));
   }
 }
+
+// Follows a save in `directory` as it happens, from the writes to its
+// temporary file, so that a kill can be aimed at a point of its writing.
+class SaveWatch {
+ public:
+  explicit SaveWatch(std::string directory) : directory_(std::move(directory)) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 &&
+        inotify_add_watch(fd_, directory_.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SaveWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SaveWatch(const SaveWatch&) = delete;
+  SaveWatch& operator=(const SaveWatch&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+  // Until the temporary file holds `bytes` (true), or the save has put
+  // its file in place before it did (false).
+  bool WaitForWritten(std::size_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      alignas(inotify_event) char events[8192];
+      const ssize_t n = read(fd_, events, sizeof events);
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = e->len > 0 ? e->name : "";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if ((e->mask & IN_MOVED_TO) && name == "RCVDESK.CFG") return false;
+        struct stat info {};
+        if (IsTemporary(name) && stat((directory_ + "/" + name).c_str(), &info) == 0 &&
+            static_cast<std::size_t>(info.st_size) >= bytes) {
+          return true;
+        }
+      }
+    }
+    ADD_FAILURE() << "the save never wrote " << bytes << " bytes";
+    return false;
+  }
+
+ private:
+  std::string directory_;
+  int fd_ = -1;
+};
 
 class SaveCrashTest : public JourneyFixture {
  protected:
@@ -67,19 +120,18 @@ class SaveCrashTest : public JourneyFixture {
     desk.WriteFile("RCVDESK.CFG", old_);
     desk.Start();
     ASSERT_TRUE(desk.WaitForMainScreen());
-    LeaveWithEsc();
+    ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
     new_ = desk.ReadFile("RCVDESK.CFG");
     ASSERT_NE(new_, old_);
     ASSERT_EQ(new_.size(), old_.size());  // only the values of lines 6 and 11 differ
   }
 
-  // Starts with the old settings and `environment`, presses Esc.
-  void StartAndLeave(const std::vector<std::string>& environment) {
+  // Starts with the old settings and `environment`.
+  void StartWithOldSettings(const std::vector<std::string>& environment) {
     desk.WriteFile("RCVDESK.CFG", old_);
     std::filesystem::remove(desk.PathOf("RCVDESK.HOOK"));
     desk.Start(25, 80, environment);
     ASSERT_TRUE(desk.WaitForMainScreen());
-    desk.Press(Key::kEscape);
   }
 
   void Kill() {
@@ -100,7 +152,7 @@ class SaveCrashTest : public JourneyFixture {
     desk.Start();
     ASSERT_TRUE(desk.WaitForMainScreen());
     EXPECT_EQ(TemporaryFiles(desk.Directory()), 0u);
-    LeaveWithEsc();
+    ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
     EXPECT_EQ(desk.ReadFile("RCVDESK.CFG"), new_);
   }
 
@@ -120,42 +172,54 @@ TEST_F(SaveCrashTest, KilledAtEachPointOfTheSave) {
   for (const Case c : {Case{"created", "old", 1}, Case{"half", "old", 1}, Case{"synced", "old", 1},
                        Case{"renamed", "new", 0}}) {
     SCOPED_TRACE(c.point);
-    StartAndLeave({std::string("RCVDESK_SAVE_HOOK=") + c.point});
+    ASSERT_NO_FATAL_FAILURE(StartWithOldSettings({std::string("RCVDESK_SAVE_HOOK=") + c.point}));
+    desk.Press(Key::kEscape);
     ASSERT_TRUE(desk.WaitForScreen([&](const VtScreen&) { return desk.FileExists("RCVDESK.HOOK"); },
                                    "the save's stop"));
     EXPECT_EQ(desk.ReadFile("RCVDESK.HOOK"), c.point);
-    Kill();
+    ASSERT_NO_FATAL_FAILURE(Kill());
     EXPECT_EQ(Settings(), c.expected);
     EXPECT_EQ(TemporaryFiles(desk.Directory()), c.temporaries);
-    RestartCleansUp();
+    ASSERT_NO_FATAL_FAILURE(RestartCleansUp());
   }
 }
 
+// Each kill is aimed at a random point of the slowed save's writing: once
+// its temporary file holds that many bytes.  A kill that still comes too
+// late (the new file already in place) counts for nothing, and another
+// follows, until the wanted number have landed inside the save.
 TEST_F(SaveCrashTest, KilledAtRandomMomentsOfTheSave) {
-  int tries = 8;
-  if (const char* n = std::getenv("RCVDESK_CRASH_TRIES")) tries = std::atoi(n);
-  std::mt19937 random(std::random_device{}());
-  // Esc takes up to 50 ms to be told from an escape sequence, and the slowed
-  // save about as long again: kills from 0 to 200 ms cover before, during
-  // and after it.
-  std::uniform_int_distribution<int> delay_us(0, 200000);
-  int old_count = 0;
-  int new_count = 0;
-  int mid_save = 0;  // kills that left a temporary file: inside the save
-  for (int i = 0; i < tries; ++i) {
-    const int delay = delay_us(random);
-    SCOPED_TRACE("kill " + std::to_string(delay) + " us after Esc");
-    StartAndLeave({"RCVDESK_SAVE_HOOK=slow"});
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    Kill();
-    const std::string found = Settings();
-    EXPECT_NE(found, "torn");
-    (found == "old" ? old_count : new_count)++;
-    if (TemporaryFiles(desk.Directory()) > 0) ++mid_save;
-    RestartCleansUp();
+#ifndef RCV_TEST_HOOKS
+  GTEST_SKIP() << "built without the save's test hooks";
+#endif
+  int wanted = 8;
+  if (const char* n = std::getenv("RCVDESK_CRASH_TRIES")) wanted = std::atoi(n);
+  unsigned seed = std::random_device{}();
+  if (const char* s = std::getenv("RCVDESK_CRASH_SEED")) seed = std::strtoul(s, nullptr, 10);
+  std::printf("seed %u (RCVDESK_CRASH_SEED=%u repeats this run)\n", seed, seed);
+  SCOPED_TRACE("RCVDESK_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> written(0, new_.size() - 1);
+  int inside = 0;
+  int late = 0;
+  for (int kill = 0; inside < wanted && kill < 3 * wanted; ++kill) {
+    const std::size_t bytes = written(random);
+    SCOPED_TRACE("kill once " + std::to_string(bytes) + " bytes are written");
+    ASSERT_NO_FATAL_FAILURE(StartWithOldSettings({"RCVDESK_SAVE_HOOK=slow"}));
+    SaveWatch watch(desk.Directory());
+    ASSERT_TRUE(watch.ok());
+    desk.Press(Key::kEscape);
+    watch.WaitForWritten(bytes);
+    ASSERT_NO_FATAL_FAILURE(Kill());
+    // A temporary file left behind: the kill came before the rename, and
+    // the old file must be whole; after it, the new one.
+    const bool in_save = TemporaryFiles(desk.Directory()) > 0;
+    EXPECT_EQ(Settings(), in_save ? "old" : "new");
+    (in_save ? inside : late)++;
+    ASSERT_NO_FATAL_FAILURE(RestartCleansUp());
   }
-  std::printf("%d kills: %d left the old file, %d the new one; %d inside the save\n", tries,
-              old_count, new_count, mid_save);
+  std::printf("%d kills inside the save, %d after it\n", inside, late);
+  EXPECT_EQ(inside, wanted) << late << " kills came after the save";
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST_F(Stumble, AltAndUnknownFunctionKeysDoNothing) {
     desk.SendBytes(stray);
     // Two keys that reach the main loop in one read right after an
     // operation are taken as key and look-ahead, and whatever follows them
-    // is dropped: give the stray key its own turn.
-    desk.Pause(Duration(100));
+    // is dropped: give the stray key a read of its own.
+    ASSERT_TRUE(desk.WaitForKeysRead());
     desk.Press(Key::kUp);
     ++khz;
     ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.0" + std::to_string(khz) + "000"));

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/virtual_platform.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {

@@ -7,7 +7,8 @@
 
 #include "core/program_state.h"
 #include "link/civ_exchange.h"
-#include "platform/virtual_platform.h"
+#include "link/serial_port.h"
+#include "virtual_platform.h"
 
 namespace rcv {
 namespace {
@@ -48,6 +49,7 @@ class EchoNoticeTest : public ::testing::Test {
     io.peer = &line;
     io.OpenSerial(2, 9600);
     s.PortOpen = true;
+    InstallReceivePath(s);
     s.ComPort = "2";
     s.BaudRate = "9600";
     io.stop_time = 60;

@@ -10,10 +10,11 @@
 
 #include "bytes.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
-#include "radio/frequency_text.h"
+#include "link/serial_port.h"
 #include "radio/tuning.h"
+#include "virtual_platform.h"
 
 namespace rcv {
 namespace {
@@ -89,6 +90,7 @@ class CivExchangeTest : public ::testing::Test {
     io.peer = &peer;
     io.OpenSerial(1, 1200);
     s.PortOpen = true;
+    InstallReceivePath(s);
     s.ErrorHandlerInForce = true;
     io.stop_time = 60;  // an exchange that never ends fails instead of hanging
   }

@@ -75,7 +75,6 @@ TEST_F(ConfigurationScreenTest, ComPortIsOpenedAnew) {
   Run({"c", "2"});
   EXPECT_EQ(s.ComPort, "2");
   EXPECT_EQ(io.serial_port, 2);
-  EXPECT_EQ(s.ComPortNumber, 2);
   EXPECT_EQ(io.serial_opens, 2);
 }
 
@@ -92,6 +91,28 @@ TEST_F(ConfigurationScreenTest, BaudRateIsEditedAgainUntilAccepted) {
   EXPECT_EQ(s.BaudRate, "2400");
   EXPECT_EQ(io.serial_baud, 2400);
   EXPECT_EQ(io.serial_opens, 2);
+}
+
+// The screen takes exactly the speeds the port opens at.
+TEST_F(ConfigurationScreenTest, BaudRatesTakenAreThoseThePortOpensAt) {
+  for (const char* speed : {"300", "1200", "2400", "4800", "9600", "19200"}) {
+    std::vector<std::string> keys{"B"};
+    for (int i = 0; i < 8; ++i) keys.push_back(kBackspace);
+    for (auto k : Keys(std::string(speed) + "\r")) keys.push_back(k);
+    Run(keys);
+    EXPECT_EQ(s.BaudRate, speed);
+    EXPECT_EQ(io.serial_baud, std::stol(speed));
+    EXPECT_TRUE(s.PortOpen) << speed;
+  }
+  for (const char* refused : {"38400", "600", "75", "115200"}) {
+    std::vector<std::string> keys{"B"};
+    for (int i = 0; i < 8; ++i) keys.push_back(kBackspace);
+    for (auto k : Keys(std::string(refused) + "\r")) keys.push_back(k);  // edited again
+    for (int i = 0; i < 8; ++i) keys.push_back(kBackspace);
+    for (auto k : Keys("4800\r")) keys.push_back(k);
+    Run(keys);
+    EXPECT_EQ(s.BaudRate, "4800") << refused;
+  }
 }
 
 TEST_F(ConfigurationScreenTest, LptNumberIsEditedAgainUntilOneToThree) {
@@ -148,7 +169,7 @@ TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutSurvivesACancelledEdit) {
     s.ComPort = bad;
     io.KeyAt(io.now + 0.1, "C");
     io.KeyAt(io.now + 0.2, "\x1B");  // the edit cancelled: the port cannot open
-    io.KeyAt(io.now + 0.3, "X");     // the screen OpenPort shows for it
+    io.KeyAt(io.now + 0.3, "X");     // tries again, fails, and stays
     io.stop_time = io.now + 50;
     EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << '"' << bad << '"';
     EXPECT_EQ(s.ComPort, bad);
@@ -156,19 +177,43 @@ TEST_F(ConfigurationScreenTest, ComPortOfAnotherLayoutSurvivesACancelledEdit) {
   }
 }
 
-// A port that will not open shows a screen of its own; once it is left and
-// the port opens, this screen is shown again, not the main screen under it.
-TEST_F(ConfigurationScreenTest, ScreenComesBackAfterAFailedOpen) {
-  io.KeyAt(0.1, "C");
-  io.KeyAt(0.2, "3");  // COM3: cannot open, the inner screen comes up
-  io.KeyAt(0.3, "C");
-  io.KeyAt(0.4, "1");  // put right: the port opens, the inner screen stays
-  io.KeyAt(0.5, "X");  // leaves the inner screen; the open succeeds
+// A port that will not open keeps this one screen up (no second screen
+// nests inside it); once it is put right, a single X leaves.
+TEST_F(ConfigurationScreenTest, OneXLeavesOnceAFailedPortIsPutRight) {
+  io.serial_ports = {1};
+  double at = io.now;
+  for (const char* k : {"C", "2", "\r", "C", "1", "\r", "X"}) io.KeyAt(at += 0.1, k);
   io.stop_time = 50;
-  EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);  // the outer one waits
+  ConfigurationScreen(s);  // returns, rather than waiting on a screen underneath
+  EXPECT_TRUE(s.PortOpen);
   EXPECT_EQ(io.serial_port, 1);
-  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
-  EXPECT_NE(io.screen.RowText(4).find("COMPORT"), std::string::npos);
+  EXPECT_EQ(io.KeysWaiting(), 0u);
+  EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos);
+  EXPECT_EQ(io.screen.Row(17).substr(1, 78), std::string(78, ' '));
+}
+
+// X or Esc while the port still fails tries it again and stays; once the
+// device is there, the same key leaves.
+TEST_F(ConfigurationScreenTest, LeavingWithThePortStillFailingStays) {
+  for (const char* leave : {"X", "\x1B"}) {
+    io.serial_ports = {2};
+    io.KeyAt(io.now + 0.1, "C");
+    io.KeyAt(io.now + 0.2, "1");
+    io.KeyAt(io.now + 0.3, "\r");
+    io.KeyAt(io.now + 0.4, leave);
+    io.stop_time = io.now + 5;
+    EXPECT_THROW(ConfigurationScreen(s), VirtualIdle) << leave;
+    EXPECT_FALSE(s.PortOpen) << leave;
+    EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos) << leave;
+    EXPECT_EQ(io.screen.Row(17).substr(1, 78), CenterText("COM1: not there", 78)) << leave;
+
+    io.serial_ports = {1, 2};
+    io.KeyAt(io.now + 0.1, leave);
+    io.stop_time = io.now + 5;
+    ConfigurationScreen(s);
+    EXPECT_TRUE(s.PortOpen) << leave;
+    EXPECT_NE(io.screen.RowText(19).find("FREQUENCY"), std::string::npos) << leave;
+  }
 }
 
 TEST_F(ConfigurationScreenTest, ExtendedAndOtherKeysChangeNothing) {
@@ -205,7 +250,7 @@ TEST_F(ConfigurationAtStartUpTest, UnopenablePortSaysWhyInsideTheMainFrame) {
     const char* why;
   } cases[] = {
       {"3", "1200", "COM3: no such port, only 1 and 2"},
-      {"1", "38400", "COM1: no speed of 38400 baud, 19200 at most"},
+      {"1", "38400", "COM1: no speed of 38400 baud, only 300, 1200, 2400, 4800, 9600 or 19200"},
       {"2", "1200", "COM2: not there"},  // what the platform says
   };
   io.serial_ports = {1};

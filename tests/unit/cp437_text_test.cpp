@@ -55,6 +55,37 @@ TEST(Cp437TextTest, EveryHighByteGoesOutAsUtf8AndComesBack) {
   }
 }
 
+// The control bytes kept in files, shown as glyphs on the screen, and as
+// glyphs but for the line feed in lines printed on a terminal; every other
+// byte the same in all three.
+TEST(Cp437TextTest, ControlBytesAsEachPlaceNeedsThem) {
+  const struct {
+    const char* name;
+    std::string cp437;
+    std::string kept;
+    std::string glyphs;
+    std::string lines;
+  } cases[] = {
+      {"smiley", "\x01", "\x01", "\u263A", "\u263A"},
+      {"section and pilcrow", "\x15\x14", "\x15\x14", "\u00A7\u00B6", "\u00A7\u00B6"},
+      {"arrows", "\x18\x19\x1A\x1B", "\x18\x19\x1A\x1B", "\u2191\u2193\u2192\u2190",
+       "\u2191\u2193\u2192\u2190"},
+      {"line feed", "a\nb", "a\nb", "a\u25D9b", "a\nb"},
+      {"carriage return", "\r", "\r", "\u266A", "\u266A"},
+      {"zero byte", std::string(1, '\0'), std::string(1, '\0'), " ", " "},
+      {"delete", "\x7F", "\x7F", "\u2302", "\u2302"},
+      {"printable ASCII", " ~Az", " ~Az", " ~Az", " ~Az"},
+      {"high bytes", "\x81\xCD", "\u00FC\u2550", "\u00FC\u2550", "\u00FC\u2550"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8FromCp437(c.cp437, ControlBytes::kKept), c.kept);
+    EXPECT_EQ(Utf8FromCp437(c.cp437), c.kept);  // files are the default
+    EXPECT_EQ(Utf8FromCp437(c.cp437, ControlBytes::kGlyphs), c.glyphs);
+    EXPECT_EQ(Utf8FromCp437(c.cp437, ControlBytes::kGlyphsButLineFeed), c.lines);
+  }
+}
+
 TEST(Cp437TextTest, UnicodeToCodePage437OnlyAboveAscii) {
   const std::pair<char32_t, int> cases[] = {
       {U'ü', 0x81}, {U'Ü', 0x9A}, {U'═', 0xCD}, {U'\u00A0', 0xFF}, {U'ß', 0xE1},

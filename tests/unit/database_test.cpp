@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/squelch.h"
 #include "desk_fixture.h"
+#include "library/frequency_text.h"
 #include "library/text_utils.h"
 #include "link/serial_port.h"
-#include "radio/frequency_text.h"
-#include "radio/tuning.h"
-#include "scan/squelch.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {

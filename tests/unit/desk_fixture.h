@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/squelch.h"
 #include "desk/startup.h"
 #include "link/serial_port.h"
-#include "platform/virtual_platform.h"
 #include "receiver.h"
-#include "scan/squelch.h"
 #include "scratch_dir.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 
@@ -46,6 +47,22 @@ class DeskTest : public ::testing::Test {
       at = end + 1;
     }
     return bodies;
+  }
+
+  // The frequency (Hz, as sent: thousands digit 0) of every set-frequency
+  // command sent, in order.
+  std::vector<std::uint64_t> FrequenciesSent() const {
+    std::vector<std::uint64_t> sent;
+    for (const std::string& b : SentBodies()) {
+      if (b.size() != 8 || b[2] != '\x00') continue;
+      std::uint64_t hz = 0;
+      for (int i = 7; i >= 3; --i) {
+        const auto byte = static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
+        hz = hz * 100 + (byte >> 4) * 10 + (byte & 0x0F);
+      }
+      sent.push_back(hz);
+    }
+    return sent;
   }
 
   ScratchDir dir;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "platform/virtual_platform.h"
 #include "screen/layout.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {

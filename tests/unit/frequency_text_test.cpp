@@ -1,6 +1,6 @@
 // The fixed-layout texts and their arithmetic: formatting, acceptance, the
 // data bytes of the receiver commands, steps, presets and modes.
-#include "radio/frequency_text.h"
+#include "library/frequency_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/program_state.h"
-#include "platform/virtual_platform.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {

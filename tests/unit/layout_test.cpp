@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/cp437.h"
-#include "platform/virtual_platform.h"
+#include "library/cp437_text.h"
 #include "screen/field_editing.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {
@@ -137,7 +137,9 @@ TEST_F(LayoutTest, UndefinedFieldsDrawNothing) {
 TEST_F(LayoutTest, DividerSpansTheBoxOnItsLine) {
   DrawDoubleBox(s, 2, 3, 5, 10);
   DrawDoubleDivider(s, 2, 3, 10, 3);
-  auto left = [this](int row) { return Cp437TextToUtf8(io.screen.Row(row).substr(0, 13)); };
+  auto left = [this](int row) {
+    return Utf8FromCp437(io.screen.Row(row).substr(0, 13), ControlBytes::kGlyphs);
+  };
   EXPECT_EQ(left(2), "  ╔════════╗ ");
   EXPECT_EQ(left(3), "  ║        ║ ");
   EXPECT_EQ(left(4), "  ╠════════╣ ");
@@ -149,7 +151,8 @@ TEST_F(LayoutTest, DividerSpansTheBoxOnItsLine) {
 // Rows 19 to 24 from column 2, `width` columns, as UTF-8.
 std::vector<std::string> PanelText(const CellGrid& screen, int width) {
   std::vector<std::string> rows;
-  for (int r = 19; r <= 24; ++r) rows.push_back(Cp437TextToUtf8(screen.Row(r).substr(1, width)));
+  for (int r = 19; r <= 24; ++r)
+    rows.push_back(Utf8FromCp437(screen.Row(r).substr(1, width), ControlBytes::kGlyphs));
   return rows;
 }
 

@@ -88,6 +88,25 @@ TEST(LinuxWaitTest, SleepsUntilTheDeadlineInOnePiece) {
   EXPECT_EQ(platform.sleeps(), before);
 }
 
+// A poll that keeps failing (here: no descriptors allowed) makes the wait
+// sleep in pieces until its deadline, not spin.
+TEST(LinuxWaitTest, PollThatKeepsFailingDoesNotSpin) {
+  LinuxPlatform platform;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit none = limit;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const double deadline = platform.Now() + 0.3;
+  const long before = platform.sleeps();
+  platform.Wait(deadline);
+  const double woke = platform.Now();
+  const long sleeps = platform.sleeps() - before;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_GE(woke, deadline);
+  EXPECT_LE(sleeps, 8);  // pieces of a twentieth of a second
+}
+
 TEST(LinuxCommandTest, RunsThroughTheShellAndReturnsItsStatus) {
   ScratchDir dir;
   LinuxPlatform platform;

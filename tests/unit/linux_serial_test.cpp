@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,8 +110,9 @@ TEST(LinuxSerialPathTest, OnlyTheListedSpeeds) {
   const struct {
     long baud;
     unsigned speed;
-  } cases[] = {{75, B75},       {110, B110}, {300, B300}, {1200, B1200}, {9600, B9600},
-               {19200, B19200}, {38400, 0},  {115200, 0}, {0, 0},        {-1200, 0}};
+  } cases[] = {{300, B300},   {1200, B1200},   {2400, B2400}, {4800, B4800},
+               {9600, B9600}, {19200, B19200}, {75, 0},       {600, 0},
+               {38400, 0},    {115200, 0},     {0, 0},        {-1200, 0}};
   for (const auto& c : cases) EXPECT_EQ(SerialSpeed(c.baud), c.speed) << c.baud;
 }
 
@@ -190,6 +195,47 @@ TEST_F(LinuxSerialTest, EveryByteValuePassesUnchangedBothWays) {
 
   serial.Write(bytes);
   EXPECT_EQ(pty.Receive(bytes.size()), bytes);
+}
+
+// A write that waits for room ends when its poll keeps failing (here: no
+// descriptors allowed), the rest lost as when the port takes nothing; it
+// runs in a child, which a write that spins would never end.
+TEST_F(LinuxSerialTest, WriteEndsWhenItsPollKeepsFailing) {
+  ASSERT_TRUE(pty.ok());
+  const int filler = open("COM1", O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  SerialPort serial;
+  ASSERT_TRUE(serial.Open(1, 1200));
+  // Nobody reads the other side: the line fills up, until no more room
+  // comes free as the terminal moves what it holds along.
+  const std::string block(4096, 'x');
+  for (pollfd room{filler, POLLOUT, 0}; poll(&room, 1, 200) > 0;) {
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+  }
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(2);
+    serial.Write("FE");
+    _exit(0);
+  }
+  // Readable once the child has ended.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  ASSERT_GE(ended, 0);
+  pollfd p{ended, POLLIN, 0};
+  poll(&p, 1, 15000);
+  close(ended);
+  int status = -1;
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the write did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(filler);
 }
 
 TEST_F(LinuxSerialTest, DeviceGoneAndBackIsTakenUpAgain) {

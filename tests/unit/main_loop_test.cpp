@@ -25,6 +25,7 @@ class MainLoopTest : public DeskTest {
     LoadIncrementPresets(s);
     io.OpenSerial(1, 1200);
     s.PortOpen = true;
+    InstallReceivePath(s);
     s.ErrorHandlerInForce = true;
   }
 

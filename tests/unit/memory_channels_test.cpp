@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/squelch.h"
 #include "desk_fixture.h"
 #include "library/text_utils.h"
 #include "radio/identification.h"
 #include "radio/tuning.h"
-#include "scan/squelch.h"
 #include "screen/layout.h"
 
 namespace rcv::test {

@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
-#include "platform/cp437.h"
+#include "library/cp437_text.h"
 #include "platform/files.h"
 
 namespace rcv::test {
@@ -182,9 +182,11 @@ TEST_F(ProgramTest, StartupRemovesStaleTemporaryFiles) {
 
 // The report printed once the terminal is restored comes out as lines.
 TEST(LastWordsTest, PrintAsLinesWithTheirGlyphs) {
-  EXPECT_EQ(Cp437LinesToUtf8("Program error # 53 \nRCVDESK.DB: File not found\n"),
+  EXPECT_EQ(Utf8FromCp437("Program error # 53 \nRCVDESK.DB: File not found\n",
+                          ControlBytes::kGlyphsButLineFeed),
             "Program error # 53 \nRCVDESK.DB: File not found\n");
-  EXPECT_EQ(Cp437LinesToUtf8("\xB0\x82\n\x01"), "\u2591\u00E9\n\u263A");
+  EXPECT_EQ(Utf8FromCp437("\xB0\x82\n\x01", ControlBytes::kGlyphsButLineFeed),
+            "\u2591\u00E9\n\u263A");
 }
 
 // A fault in the save itself is not followed by a second try.
@@ -241,12 +243,42 @@ TEST_F(ProgramTest, QuitAtTheDamagedFileMessageKeepsTheFile) {
   EXPECT_EQ(ReadFile("RCVDESK.CFG"), damaged);  // a save would have rewritten line 12
 }
 
+// The program's own run reports every failure; an exception's text is named
+// for the bug report, on one line of the terminal.
 TEST_F(ProgramTest, FailuresOutsideTheErrorTableEndTheProgramReported) {
-  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw std::bad_alloc(); }), 1);
+  EXPECT_EQ(RunWithFaultReport(s, [](ProgramState&) { throw std::bad_alloc(); }), 1);
   EXPECT_EQ(s.LastWords, "Out of memory\n");
   s.ErrorHandlerInForce = true;
-  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw std::length_error("x"); }), 1);
-  EXPECT_EQ(s.LastWords, "Program error # 5 \nIllegal function call\n");
+  struct Case {
+    void (*body)(ProgramState&);
+    std::string words;
+  };
+  const Case cases[] = {
+      {[](ProgramState&) { throw std::length_error("vector::reserve"); },
+       "Program error # 5 \nIllegal function call (vector::reserve)\n"},
+      {[](ProgramState&) { throw std::out_of_range("line\none\tcut"); },
+       "Program error # 5 \nIllegal function call (line one cut)\n"},
+      {[](ProgramState&) { throw std::runtime_error(std::string(300, 'x')); },
+       "Program error # 5 \nIllegal function call (" + std::string(160, 'x') + ")\n"},
+      {[](ProgramState&) { throw std::runtime_error("Z\xC3\xBCrich"); },
+       "Program error # 5 \nIllegal function call (Z\x81rich)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    EXPECT_EQ(RunWithFaultReport(s, c.body), 1);
+    EXPECT_EQ(s.LastWords, c.words);
+  }
+}
+
+// Only the program's own errors end in its reports; anything else passes
+// through, so that a fuzzer running a command sees it as the crash it is.
+TEST_F(ProgramTest, ExceptionsThatAreNoProgramErrorPassThroughTheExits) {
+  EXPECT_THROW(RunWithExits(s, [](ProgramState&) { throw std::length_error("x"); }),
+               std::length_error);
+  EXPECT_THROW(RunWithExits(s, [](ProgramState&) { throw std::bad_alloc(); }), std::bad_alloc);
+  EXPECT_EQ(s.LastWords, "");
+  EXPECT_EQ(RunWithExits(s, [](ProgramState&) { throw ProgramError{61}; }), 1);
+  EXPECT_EQ(s.LastWords, "Disk full\n");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "bytes.h"
 #include "core/program_state.h"
-#include "platform/virtual_platform.h"
-#include "scan/squelch.h"
+#include "core/squelch.h"
+#include "virtual_platform.h"
 
 namespace rcv {
 namespace {

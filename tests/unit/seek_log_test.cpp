@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desk_fixture.h"
+#include "radio/identification.h"
 #include "radio/memory_channels.h"
 #include "radio/seek.h"
 #include "radio/tuning.h"
@@ -40,6 +41,25 @@ TEST(SeekLogLineTest, NamesTheFirstChannelHoldingTheFrequency) {
       {"0118.300000", "1", "T 0118.300000 AM 22 Line one?Line two??[2J??end\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(SeekLogLine(s, "T", c.frequency, c.mode), c.line);
+}
+
+// The channel a frequency belongs to: the first of 1 to 99 that holds it;
+// channel 0 is no channel.
+TEST(ChannelHoldingTest, FirstChannelOfOneToNinetyNine) {
+  VirtualPlatform io;
+  ProgramState s(io);
+  s.ChannelTable[0].Freq = "0100.000000";
+  s.ChannelTable[1].Freq = "0144.000000";
+  s.ChannelTable[7].Freq = "0145.500000";
+  s.ChannelTable[12].Freq = "0145.500000";
+  s.ChannelTable[99].Freq = "1999.000000";
+  const std::pair<const char*, int> cases[] = {
+      {"0144.000000", 1}, {"0145.500000", 7}, {"1999.000000", 99},
+      {"0100.000000", 0}, {"0145.510000", 0},
+  };
+  for (const auto& [frequency, channel] : cases) {
+    EXPECT_EQ(ChannelHolding(s, frequency), channel) << '"' << frequency << '"';
+  }
 }
 
 TEST(VirtualWallClockTest, CountsFromItsStartDate) {

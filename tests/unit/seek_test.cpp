@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/squelch.h"
 #include "desk_fixture.h"
-#include "radio/tuning.h"
-#include "scan/squelch.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {
@@ -38,21 +38,6 @@ class SeekTest : public ConnectedDeskTest {
       each();
       return rx.PrinterStatus(data);
     };
-  }
-
-  // The frequency (Hz) of every set-frequency command sent, in order.
-  std::vector<std::uint64_t> FrequenciesSent() const {
-    std::vector<std::uint64_t> sent;
-    for (const std::string& b : SentBodies()) {
-      if (b.size() != 8 || b[2] != '\x00') continue;
-      std::uint64_t hz = 0;
-      for (int i = 7; i >= 3; --i) {
-        const auto byte = static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
-        hz = hz * 100 + (byte >> 4) * 10 + (byte & 0x0F);
-      }
-      sent.push_back(hz);
-    }
-    return sent;
   }
 };
 

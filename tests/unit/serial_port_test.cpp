@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/events.h"
 #include "core/program_state.h"
 #include "link/reply_parsing.h"
-#include "platform/virtual_platform.h"
 #include "receiver.h"
 #include "screen/layout.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {
@@ -18,21 +19,7 @@ class SerialPortTest : public ::testing::Test {
   SerialPortTest() : peer(rx), s(io) {
     peer.Attach(io);
     LoadFieldTable(s);
-  }
-
-  // OpenPort until it returns, the clock reaches `until`, or it waits with
-  // nothing to come (the configuration screen waiting for a key); true if
-  // it returned.
-  bool OpenBy(double until) {
-    io.stop_time = until;
-    try {
-      OpenPort(s);
-      return true;
-    } catch (const VirtualStop&) {
-      return false;
-    } catch (const VirtualIdle&) {
-      return false;
-    }
+    io.stop_time = 60;  // an open that waited for anything would fail, not hang
   }
 
   VirtualPlatform io;
@@ -44,12 +31,23 @@ class SerialPortTest : public ::testing::Test {
 TEST_F(SerialPortTest, OpensTheConfiguredPortAndPutsTheHandlerInForce) {
   s.ComPort = "2";
   s.BaudRate = "9600";
-  s.ComPortNumber = 1;
-  ASSERT_TRUE(OpenBy(1.0));
+  ASSERT_TRUE(OpenPort(s));
   EXPECT_EQ(io.serial_port, 2);
   EXPECT_EQ(io.serial_baud, 9600);
-  EXPECT_EQ(s.ComPortNumber, 2);
   EXPECT_TRUE(s.ErrorHandlerInForce);
+  EXPECT_EQ(s.PortFailure, "");
+}
+
+// The waits below the link run its receive handler once the port is open,
+// and not before: there is nothing to receive then.
+TEST_F(SerialPortTest, TheWaitsReceiveOnlyOnceThePortIsOpen) {
+  rx.TurnDial(433920000, io.now);
+  WaitUntil(s, io.now + 0.5);
+  EXPECT_EQ(s.Frequency, "0145.010000");
+  ASSERT_TRUE(OpenPort(s));
+  rx.TurnDial(433920000, io.now);
+  WaitUntil(s, io.now + 0.5);
+  EXPECT_EQ(s.Frequency, "0433.920000");
 }
 
 struct BadSetting {
@@ -60,22 +58,24 @@ struct BadSetting {
 class UnopenablePortTest : public SerialPortTest,
                            public ::testing::WithParamInterface<BadSetting> {};
 
-// A port or speed that cannot be opened brings up the configuration screen,
-// which sleeps until a key; the open is tried again once the settings are
-// put right.
-TEST_P(UnopenablePortTest, IsTriedAgainUntilTheSettingsArePutRight) {
+// A port or speed that cannot be opened is reported, not waited on: the
+// caller shows the configuration screen.  The open succeeds once the
+// settings are put right.
+TEST_P(UnopenablePortTest, FailsWithTheReasonUntilTheSettingsArePutRight) {
   s.ComPort = GetParam().com_port;
   s.BaudRate = GetParam().baud_rate;
-  EXPECT_FALSE(OpenBy(30.0));
+  EXPECT_FALSE(OpenPort(s));
   EXPECT_EQ(io.serial_opens, 0);
+  EXPECT_FALSE(s.PortOpen);
   EXPECT_FALSE(s.ErrorHandlerInForce);
-  EXPECT_EQ(s.ComPortNumber, 1);
-  EXPECT_NE(io.screen.RowText(19).find("CONFIGURATION"), std::string::npos);
-  EXPECT_LT(io.wait_calls, 10u);
+  EXPECT_NE(s.PortFailure, "");
+  EXPECT_EQ(io.wait_calls, 0u);
+  EXPECT_EQ(io.screen.RowText(19), std::string(80, ' '));  // no screen of its own
   s.ComPort = "1";
   s.BaudRate = "1200";
-  EXPECT_TRUE(OpenBy(60.0));
+  EXPECT_TRUE(OpenPort(s));
   EXPECT_EQ(io.serial_opens, 1);
+  EXPECT_EQ(s.PortFailure, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnopenablePortTest,
@@ -86,17 +86,28 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnopenablePortTest,
 
 TEST_F(SerialPortTest, AMissingDeviceIsTriedAgain) {
   io.serial_ports = {2};
-  EXPECT_FALSE(OpenBy(5.0));
+  EXPECT_FALSE(OpenPort(s));
   io.serial_ports = {1, 2};
-  EXPECT_TRUE(OpenBy(10.0));
+  EXPECT_TRUE(OpenPort(s));
   EXPECT_EQ(io.serial_port, 1);
 }
 
+// Reopening closes the port first; when the new settings fail, the port
+// stays closed and the error handler out of force.
+TEST_F(SerialPortTest, AFailedReopenLeavesThePortClosed) {
+  ASSERT_TRUE(OpenPort(s));
+  s.ComPort = "3";
+  EXPECT_FALSE(OpenPort(s));
+  EXPECT_FALSE(s.PortOpen);
+  EXPECT_FALSE(io.serial_open);
+  EXPECT_FALSE(s.ErrorHandlerInForce);
+}
+
 TEST_F(SerialPortTest, ReopeningKeepsWhatWasReceived) {
-  ASSERT_TRUE(OpenBy(1.0));
+  ASSERT_TRUE(OpenPort(s));
   s.FrameBuffer = std::string("\xFE\xFE\xE0\x08\x03\x00\x00\x01", 8);  // a report cut in two
   s.BaudRate = "4800";
-  ASSERT_TRUE(OpenBy(2.0));
+  ASSERT_TRUE(OpenPort(s));
   EXPECT_EQ(io.serial_baud, 4800);
   EXPECT_EQ(io.serial_opens, 2);
   s.RxBuffer = "\x46\x01\xFD";
@@ -105,7 +116,7 @@ TEST_F(SerialPortTest, ReopeningKeepsWhatWasReceived) {
 }
 
 TEST_F(SerialPortTest, HandlerIsNeverReenteredNorRunInsideReplyParsing) {
-  ASSERT_TRUE(OpenBy(1.0));
+  ASSERT_TRUE(OpenPort(s));
   rx.TurnDial(433920000, io.now);
   s.InProcessReceived = true;
   ReceiveHandler(s);
@@ -121,7 +132,7 @@ TEST_F(SerialPortTest, HandlerIsNeverReenteredNorRunInsideReplyParsing) {
 }
 
 TEST_F(SerialPortTest, ALineErrorRepeatsTheReadAndLosesNothing) {
-  ASSERT_TRUE(OpenBy(1.0));
+  ASSERT_TRUE(OpenPort(s));
   rx.TurnDial(433920000, io.now);
   io.serial_read_error = 57;
   ReceiveHandler(s);
@@ -129,7 +140,7 @@ TEST_F(SerialPortTest, ALineErrorRepeatsTheReadAndLosesNothing) {
 }
 
 TEST_F(SerialPortTest, OtherReadErrorsAreNotRepeated) {
-  ASSERT_TRUE(OpenBy(1.0));
+  ASSERT_TRUE(OpenPort(s));
   io.serial_read_error = 69;
   EXPECT_THROW(ReceiveHandler(s), ProgramError);
   EXPECT_FALSE(s.InReceiveHandler);  // the guard is released on the way out

@@ -17,8 +17,8 @@
 
 #include "core/program_state.h"
 #include "desk/startup.h"
-#include "platform/virtual_platform.h"
 #include "scratch_dir.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {

@@ -2,8 +2,8 @@
 // behind the virtual printer port.
 #pragma once
 
-#include "platform/virtual_platform.h"
 #include "receiver.h"
+#include "virtual_platform.h"
 
 namespace rcv::test {
 

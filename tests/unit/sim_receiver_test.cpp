@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/virtual_platform.h"
 #include "receiver.h"
 #include "sim_peer.h"
+#include "virtual_platform.h"
 
 namespace {
 

@@ -35,6 +35,25 @@ TEST(TextUtilsTest, PadRightFillsButNeverShortens) {
   }
 }
 
+TEST(TextUtilsTest, FixedWidthCutsOrFills) {
+  const struct {
+    std::string text;
+    int width;
+    std::string expected;
+  } cases[] = {
+      {"AM", 5, "AM   "},
+      {"AM", 2, "AM"},
+      {"FMn", 1, "F"},
+      {"AM", 0, ""},
+      {"AM", -3, ""},
+      {"", 3, "   "},
+      {"\xCD\xBA\xB0", 2, "\xCD\xBA"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FixedWidth(c.text, c.width), c.expected) << '"' << c.text << "\" to " << c.width;
+  }
+}
+
 TEST(TextUtilsTest, CollapseSpacesTrimsAndMergesSpacesOnly) {
   const std::pair<std::string, std::string> cases[] = {
       {"  Air   Traffic  Control ", "Air Traffic Control"},
@@ -90,18 +109,18 @@ std::size_t OpenFileCount() {
   return count;
 }
 
-TEST(TextUtilsTest, FileExistsIsMinusOneOnlyForAReadableFile) {
+TEST(TextUtilsTest, FileExistsOnlyForAReadableFile) {
   ScratchDir dir;
   WriteFile("present.txt", "x");
   std::filesystem::create_directory("folder");
   const std::size_t open_before = OpenFileCount();
 
-  EXPECT_EQ(FileExists("present.txt"), -1);
-  EXPECT_EQ(FileExists((dir.path() / "present.txt").string()), -1);  // with a path
-  EXPECT_EQ(FileExists("missing.txt"), 0);
-  EXPECT_EQ(FileExists(""), 0);
-  EXPECT_EQ(FileExists("nowhere/present.txt"), 0);
-  EXPECT_EQ(FileExists("folder"), 0);  // a directory is no file to read
+  EXPECT_TRUE(FileExists("present.txt"));
+  EXPECT_TRUE(FileExists((dir.path() / "present.txt").string()));  // with a path
+  EXPECT_FALSE(FileExists("missing.txt"));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists("nowhere/present.txt"));
+  EXPECT_FALSE(FileExists("folder"));  // a directory is no file to read
 
   EXPECT_EQ(OpenFileCount(), open_before);
   EXPECT_FALSE(std::filesystem::exists("missing.txt"));

@@ -12,6 +12,7 @@
 #include "radio/memory_channels.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/refresh.h"
 
 namespace rcv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/virtual_platform.h"
+#include "virtual_platform.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "scan/squelch.h"
+#include "core/squelch.h"
 
 #include "core/program_state.h"
 

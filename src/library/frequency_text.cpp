@@ -1,4 +1,4 @@
-#include "radio/frequency_text.h"
+#include "library/frequency_text.h"
 
 #include <algorithm>
 #include <charconv>
