@@ -149,6 +149,11 @@ struct ProgramState {
   // The last save of the settings failed (a fatal error then does not try
   // it again).
   bool SaveFailed = false;
+  // Why the settings file could not be read at start-up ("Permission
+  // denied"), "" when it was.  Such a file is never written over: the run
+  // started from the defaults, and saving them would lose every setting in
+  // it.
+  std::string SettingsUnread;
 
   // What a fatal error wrote, for the terminal to show once it is restored.
   std::string LastWords;

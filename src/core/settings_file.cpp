@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/errors.h"
 #include "core/events.h"
 #include "core/program_state.h"
 #include "library/cp437_text.h"
@@ -183,8 +184,11 @@ bool ReadSettings(ProgramState& s) {
     std::string bytes;
     try {
       bytes = ReadWholeFile(kSettingsFileName);
-    } catch (const ProgramError&) {
-      throw BadFile{};  // a file that cannot be read is no good either
+    } catch (const ProgramError& error) {
+      // Not damaged: unreadable (a permission, a directory, the disk).  It
+      // may hold every setting and channel, so it is kept as it is.
+      s.SettingsUnread = FailureReason(error);
+      return false;
     }
     LineReader file(std::move(bytes));
     ReadHeader(s, file);

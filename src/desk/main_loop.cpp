@@ -19,15 +19,14 @@ namespace rcv {
 
 namespace {
 
-// Esc: save and leave.  When the save fails, row 17 says why and asks
-// whether to leave anyway: Y ends with status 1, any other key returns to
-// the main screen, so that the user can make room, mend the permission or
-// choose another directory and press Esc again.
+// Esc: save and leave.  When the save fails, or the settings file could
+// not be read and is kept, row 17 says why and asks whether to leave
+// anyway: Y ends with status 1, any other key returns to the main screen,
+// so that the user can make room, mend the permission or choose another
+// directory and press Esc again.
 void LeaveWithEsc(ProgramState& s) {
-  try {
-    SaveSettingsForExit(s);
-  } catch (const ProgramError& error) {
-    const std::string why = SaveFailureText(error);
+  if (const auto not_saved = SaveSettingsForExit(s)) {
+    const std::string why = not_saved->name + not_saved->on_row;
     const std::string question = ".  Leave anyway (Y/N)? ";
     std::string row = why.substr(0, 77 - question.size()) + question;
     s.io.MoveCursor(kQuestionRow, 2);
@@ -36,7 +35,9 @@ void LeaveWithEsc(ProgramState& s) {
     s.io.ShowCursor(true);
     const std::string key = ReadKeyWaiting(s);
     s.io.ShowCursor(false);
-    if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') EndProgram(s, 1, why + '\n');
+    if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') {
+      EndProgram(s, 1, not_saved->name + not_saved->on_terminal + '\n');
+    }
     s.io.MoveCursor(kQuestionRow, 2);
     s.io.Write(std::string(78, ' '));
     return;
