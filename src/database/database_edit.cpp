@@ -52,7 +52,7 @@ void DatabaseEdit(ProgramState& s) {
   // A name that is missing is fine: the editor makes the file.
   const std::string problem = EditableFileProblem(path);
   if (!problem.empty()) {
-    ShowRowNotice(s, s.DatabaseName + ": " + problem);
+    ShowNamedNotice(s, s.DatabaseName, ": " + problem);
     return;
   }
   // A name that begins with '-' would reach the editor as an option.
@@ -60,7 +60,7 @@ void DatabaseEdit(ProgramState& s) {
   const std::string editor = EditorLine(s);
   // A quote left open would take in what follows the editor's line.
   if (!ShellQuotesClosed(editor)) {
-    ShowRowNotice(s, Cp437FromUtf8(editor) + ": a quote is not closed");
+    ShowNamedNotice(s, Cp437FromUtf8(editor), ": a quote is not closed");
     return;
   }
   s.io.ClearScreen();
@@ -75,7 +75,7 @@ void DatabaseEdit(ProgramState& s) {
     failure = "cannot be started, " + ErrorMessage(error.number);
   }
   DrawMainScreen(s);
-  if (!failure.empty()) ShowRowNotice(s, Cp437FromUtf8(editor) + ": " + failure);
+  if (!failure.empty()) ShowNamedNotice(s, Cp437FromUtf8(editor), ": " + failure);
 }
 
 }  // namespace rcv

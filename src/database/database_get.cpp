@@ -87,7 +87,7 @@ void DatabaseGet(ProgramState& s) {
   const std::string problem = SearchDatabase(Utf8FromCp437(s.DatabaseName), terms, take);
   if (!problem.empty()) {
     // Whatever was loaded before a read failed stays; nothing is cleared.
-    ShowRowNotice(s, s.DatabaseName + ": " + problem);
+    ShowNamedNotice(s, s.DatabaseName, ": " + problem);
     return;
   }
   // ClearChannel selects the channel shown and forgets its entry.

@@ -5,6 +5,7 @@
 #include "core/events.h"
 #include "core/program_state.h"
 #include "database/database.h"
+#include "library/text_utils.h"
 #include "platform/keys.h"
 #include "radio/identification.h"
 #include "radio/memory_channels.h"
@@ -26,9 +27,10 @@ namespace {
 // directory and press Esc again.
 void LeaveWithEsc(ProgramState& s) {
   if (const auto not_saved = SaveSettingsForExit(s)) {
-    const std::string why = not_saved->name + not_saved->on_row;
     const std::string question = ".  Leave anyway (Y/N)? ";
-    std::string row = why.substr(0, 77 - question.size()) + question;
+    // A long name is shortened, so that the reason shows.
+    const std::string row =
+        NameAndRest(not_saved->name, not_saved->on_row, 77 - question.size()) + question;
     s.io.MoveCursor(kQuestionRow, 2);
     s.io.Write(row + std::string(78 - row.size(), ' '));
     s.io.MoveCursor(kQuestionRow, 2 + static_cast<int>(row.size()));

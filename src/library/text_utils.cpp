@@ -1,5 +1,7 @@
 #include "library/text_utils.h"
 
+#include <algorithm>
+
 namespace rcv {
 
 std::string PadRight(const std::string& text, int width) {
@@ -47,6 +49,26 @@ std::string ExtractField(const std::string& text, const std::string& separator, 
     start = found + 1;
   }
   return work.substr(start, found - start);
+}
+
+std::string ShortenMiddle(const std::string& text, std::size_t width) {
+  const std::size_t mark = sizeof kEllipsis - 1;
+  if (text.size() <= width) return text;
+  if (width <= mark) return text.substr(0, width);
+  const std::size_t kept = width - mark;
+  const std::size_t tail = kept / 2;
+  return text.substr(0, kept - tail) + kEllipsis + text.substr(text.size() - tail);
+}
+
+std::string NameAndRest(const std::string& name, const std::string& rest, std::size_t width) {
+  // Enough of a name to know it again.
+  constexpr std::size_t kShortestName = 12;
+  std::string shown = name;
+  if (name.size() + rest.size() > width) {
+    const std::size_t room = rest.size() < width ? width - rest.size() : 0;
+    shown = ShortenMiddle(name, std::max(room, std::min(name.size(), kShortestName)));
+  }
+  return (shown + rest).substr(0, width);
 }
 
 bool AllWhiteSpace(std::string_view text) {

@@ -16,6 +16,16 @@ std::string FixedWidth(const std::string& text, int width);
 std::string CollapseSpaces(const std::string& text);
 // The n-th field (from 1) of `text` split at `separator`, or "".
 std::string ExtractField(const std::string& text, const std::string& separator, int n);
+// Code page 437 has no one-cell ellipsis: three points stand for it.
+inline constexpr char kEllipsis[] = "...";
+// `text` when it fits in `width`, else its beginning and its end with
+// kEllipsis between them, `width` in all: a long path keeps its directory's
+// start and the file's own name.
+std::string ShortenMiddle(const std::string& text, std::size_t width);
+// `name` followed by `rest` ("RCVDESK.DB" and ": Permission denied") in at
+// most `width`: the name is shortened in the middle first, down to a few
+// characters, so that the reason after it shows; then the end is cut.
+std::string NameAndRest(const std::string& name, const std::string& rest, std::size_t width);
 // Whether `text` is nothing but white space (blank, tab, line end, ...).
 bool AllWhiteSpace(std::string_view text);
 // Whether every quote of a shell command line is closed (', ", `), and it

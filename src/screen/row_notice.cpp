@@ -40,6 +40,11 @@ void ShowRowNotice(ProgramState& s, const std::string& text) {
   BlankRow(s);
 }
 
+void ShowNamedNotice(ProgramState& s, const std::string& name, const std::string& rest) {
+  // Within the margin the other notices keep.
+  ShowRowNotice(s, NameAndRest(name, rest, kWidth - (kQuestionColumn - kFirstColumn)));
+}
+
 void ShowKeyNotice(ProgramState& s, const std::string& text) {
   // A notice centred over the whole row would leave pieces behind.
   if (s.SilenceNoticeShown) {

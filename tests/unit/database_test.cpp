@@ -321,6 +321,9 @@ TEST_F(DatabaseTest, UnusableDatabaseIsShownOnRow17UntilAKeyAndNothingChanges) {
       {"folder", "folder: Is a directory"},
       {"fifo", "fifo: not a regular file"},
       {"/dev/zero", "/dev/zero: not a regular file"},
+      // A long name is shortened in the middle: the reason shows.
+      {"/srv/lists/old/stations-of-the-two-metre-band-and-the-seventy-centimetre-band.db",
+       "/srv/lists/old/stati...y-centimetre-band.db: No such file or directory"},
   };
   for (const auto& c : cases) {
     s.DatabaseName = c.name;
@@ -492,6 +495,38 @@ TEST_F(DatabaseTest, EditorThatStandsInIsNamedWhenItFails) {
   io.command_status = 127;
   EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
   EXPECT_EQ(Cells(17, 10, 70), PadRight("vim -p: command not found, exit status 127", 70));
+}
+
+// A long editor line or database name is shortened in the middle, so that
+// what went wrong shows.
+TEST_F(DatabaseTest, LongNamesInTheEditorsNoticesKeepTheReasonInSight) {
+  const std::string long_name(300, 'n');
+  const struct {
+    std::string editor;
+    std::string database;
+    int status;
+    std::string shown;
+  } cases[] = {
+      {"vim -c 'set nowrap' -c 'set nonumber' -c 'set tw=0' -c 'set ft=conf'", "RCVDESK.DB", 1,
+       "vim -c 'set nowrap' -c 'se...set tw=0' -c 'set ft=conf': exit status 1"},
+      {std::string(300, 'e'), "RCVDESK.DB", 127,
+       std::string(16, 'e') + "..." + std::string(15, 'e') +
+           ": command not found, exit status 127"},
+      {"vi '" + std::string(300, 'q'), "RCVDESK.DB", 0,
+       "vi '" + std::string(18, 'q') + "..." + std::string(22, 'q') + ": a quote is not closed"},
+      {"vi", long_name + "/x.db", 0,
+       std::string(24, 'n') + "..." + std::string(18, 'n') + "/x.db: File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    s.EditorName = c.editor;
+    s.DatabaseName = c.database;
+    io.command_status = c.status;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(c.shown, 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+  }
 }
 
 // An empty editor name would make the shell run the database as a command;

@@ -147,6 +147,29 @@ TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
   EXPECT_EQ(io.screen.Row(17), std::string(80, ' '));
 }
 
+// The file a link names may have a long path: shortened in the middle, it
+// leaves the reason and the question in sight.
+TEST_F(ProgramTest, FailedSaveOfALongNamedFileKeepsTheReasonInSight) {
+  const std::string folder = "settings-of-the-receiver-desk-" + std::string(200, 'f');
+  std::filesystem::create_directory(folder);
+  WriteFile(folder + "/desk.cfg", kDefaultSettings);
+  ASSERT_EQ(chmod((folder + "/desk.cfg").c_str(), 0444), 0);
+  std::filesystem::create_symlink(folder + "/desk.cfg", "RCVDESK.CFG");
+  io.KeyAt(2.0, "\x1B");
+  io.KeyAt(3.5, "n");
+  EXPECT_EQ(RunUntil(3.0), -1);
+  const std::string row = io.screen.RowText(17);
+  const std::size_t name = row.find("settings-of");
+  const std::size_t mark = row.find("...");
+  const std::size_t reason =
+      row.find("ff/desk.cfg not saved: Permission denied.  Leave anyway (Y/N)? ");
+  EXPECT_NE(name, std::string::npos) << row;
+  EXPECT_NE(mark, std::string::npos) << row;
+  EXPECT_NE(reason, std::string::npos) << row;
+  EXPECT_LT(name, mark);
+  EXPECT_LT(mark, reason);
+}
+
 TEST_F(ProgramTest, FailedSaveAtEscSucceedsOnceMended) {
   EXPECT_EQ(RunUntil(1.5), -1);
   ASSERT_EQ(chmod("RCVDESK.CFG", 0444), 0);

@@ -127,6 +127,47 @@ TEST(TextUtilsTest, FileExistsOnlyForAReadableFile) {
   EXPECT_EQ(ReadFile("present.txt"), "x");
 }
 
+TEST(TextUtilsTest, LongTextsAreShortenedInTheMiddle) {
+  const struct {
+    const char* text;
+    std::size_t width;
+    const char* shown;
+  } cases[] = {
+      {"RCVDESK.DB", 10, "RCVDESK.DB"},
+      {"RCVDESK.DB", 40, "RCVDESK.DB"},
+      {"/home/radio/lists/RCVDESK.DB", 15, "/home/...ESK.DB"},
+      {"/home/radio/lists/RCVDESK.DB", 16, "/home/r...ESK.DB"},
+      {"abcdef", 4, "a..."},
+      {"abcdef", 3, "abc"},
+      {"abcdef", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortenMiddle(c.text, c.width), c.shown) << c.text << " in " << c.width;
+    EXPECT_LE(ShortenMiddle(c.text, c.width).size(), c.width);
+  }
+}
+
+// The reason after a name always shows, however long the name.
+TEST(TextUtilsTest, NameIsShortenedSoThatWhatFollowsShows) {
+  const std::string long_name = "/srv/" + std::string(300, 'x') + "/RCVDESK.DB";
+  const struct {
+    std::string name;
+    std::string rest;
+    std::size_t width;
+    std::string shown;
+  } cases[] = {
+      {"RCVDESK.DB", ": No such file", 70, "RCVDESK.DB: No such file"},
+      {"abcdefghijklmnopqrstuvwxyz", ": a very long reason that leaves no room", 40,
+       "abcde...wxyz: a very long reason that le"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameAndRest(c.name, c.rest, c.width), c.shown);
+  const std::string shown = NameAndRest(long_name, ": No such file or directory", 70);
+  EXPECT_EQ(shown.size(), 70u);
+  EXPECT_TRUE(shown.starts_with("/srv/xxx")) << shown;
+  EXPECT_TRUE(shown.ends_with("x/RCVDESK.DB: No such file or directory")) << shown;
+  EXPECT_NE(shown.find(kEllipsis), std::string::npos) << shown;
+}
+
 TEST(TextUtilsTest, WhiteSpaceIsAnyBlank) {
   for (const char* text : {"", " ", "\t\t", " \t\n\v\f\r"}) {
     EXPECT_TRUE(AllWhiteSpace(text)) << '"' << text << '"';
