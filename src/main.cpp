@@ -45,15 +45,20 @@ constexpr char kHelp[] =
     "\n"
     "See rcvdesk(1).\n";
 
-// --help and --version answer before anything is opened; nullptr when the
-// program is to run.
-const char* Answer(int argc, char** argv, int& status) {
-  if (argc == 1) return nullptr;
+// --help and --version answer before anything is opened, and so does a
+// command line the program does not take, naming what it does not take;
+// "" when the program is to run.
+std::string Answer(int argc, char** argv, int& status) {
+  if (argc == 1) return {};
   status = 0;
+  const bool known = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return kHelp;
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return "rcvdesk " RCVDESK_VERSION "\n";
   status = 2;
-  return kUsage;
+  const char* first = argv[known ? 2 : 1];
+  const bool option = !known && first[0] == '-';
+  return std::string("rcvdesk: ") + (option ? "unknown option '" : "unexpected argument '") +
+         first + "'\n" + kUsage;
 }
 
 }  // namespace
@@ -61,8 +66,8 @@ const char* Answer(int argc, char** argv, int& status) {
 int main(int argc, char** argv) {
   if (const auto converted = rcv::RunListCommand(argc, argv)) return *converted;
   int status = 1;
-  if (const char* answer = Answer(argc, argv, status)) {
-    std::fputs(answer, status == 0 ? stdout : stderr);
+  if (const std::string answer = Answer(argc, argv, status); !answer.empty()) {
+    std::fputs(answer.c_str(), status == 0 ? stdout : stderr);
     return status;
   }
   std::string last_words;

@@ -23,13 +23,22 @@ check '[[ "$out" == usage:* ]]' "--help starts with the usage"
 check 'grep -q -- --version <<<"$out"' "--help lists --version"
 check '[ ! -s err ]' "--help writes nothing on stderr"
 
-for args in "--bogus" "-h" "--version extra" "x"; do
+# What the program does not take is named, then the usage follows.
+while IFS='|' read -r args named; do
   # shellcheck disable=SC2086
   out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
   check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
   check '[ -z "$out" ]' "'$args' writes nothing on stdout"
-  check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^usage: rcvdesk" err' "'$args': one usage line on stderr"
-done
+  check '[ "$(head -n 1 err)" = "rcvdesk: $named" ]' "'$args' names it (got '$(head -n 1 err)')"
+  check '[ "$(wc -l <err)" -eq 2 ] && sed -n 2p err | grep -q "^usage: rcvdesk"' \
+    "'$args': the usage line follows on stderr"
+done <<'EOF'
+--bogus|unknown option '--bogus'
+-h|unknown option '-h'
+--version extra|unexpected argument 'extra'
+--help -x|unexpected argument '-x'
+x|unexpected argument 'x'
+EOF
 
 rm -f err
 left="$(ls -A)"
