@@ -201,6 +201,12 @@ std::string LinuxPlatform::Environment(const std::string& name) const {
 
 std::unique_ptr<Platform> StartLinuxPlatform() {
   std::setlocale(LC_ALL, "");
+  // Which end is no terminal is said as such: TERM is not to blame then.
+  for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {
+    if (isatty(fd)) continue;
+    std::fprintf(stderr, "rcvdesk: standard %s is not a terminal\n", name);
+    return nullptr;
+  }
   auto platform = std::make_unique<LinuxPlatform>();
   auto terminal = OpenCursesTerminal();
   if (!terminal) {

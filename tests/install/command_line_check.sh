@@ -40,6 +40,12 @@ done <<'EOF'
 x|unexpected argument 'x'
 EOF
 
+# Without a terminal the program says which end is none, and leaves.
+out="$(TERM=xterm "$rcvdesk" </dev/null 2>err)"; status=$?
+check '[ $status -eq 1 ]' "no terminal: exits 1 (got $status)"
+check '[ "$(cat err)" = "rcvdesk: standard input is not a terminal" ]' \
+  "standard input not a terminal is named (got '$(cat err)')"
+
 rm -f err
 left="$(ls -A)"
 check '[ "$left" = "$(printf "COM1\nLPT1")" ]' "no file created (found: $left)"
