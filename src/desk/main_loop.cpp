@@ -1,5 +1,8 @@
 #include "desk/main_loop.h"
 
+#include <string>
+#include <utility>
+
 #include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/events.h"
@@ -20,31 +23,45 @@ namespace rcv {
 
 namespace {
 
+// The question on row 17 after a save that failed: in line with the other
+// notices (from column 10) when it fits there, else from the frame, with
+// room for the cursor after it; a long name is shortened so that the
+// reason shows.  Returns the row's text and its column.
+std::pair<std::string, int> NotSavedQuestion(const NotSaved& not_saved) {
+  const std::string question = ".  Leave anyway (Y/N)? ";
+  constexpr int kNoticeColumn = 10;
+  constexpr int kFrameColumn = 2;
+  constexpr int kLastColumn = 79;  // the cursor after the question stays inside the frame
+  const auto room = [&](int column) {
+    return static_cast<std::size_t>(kLastColumn - column) - question.size();
+  };
+  std::string text = NameAndRest(not_saved.name, not_saved.on_row, room(kNoticeColumn));
+  if (text.ends_with(not_saved.on_row)) return {text + question, kNoticeColumn};
+  text = NameAndRest(not_saved.name, not_saved.on_row, room(kFrameColumn));
+  return {text + question, kFrameColumn};
+}
+
 // Esc: save and leave.  When the save fails, or the settings file could
 // not be read and is kept, row 17 says why and asks whether to leave
 // anyway: Y ends with status 1, any other key returns to the main screen,
 // so that the user can make room, mend the permission or choose another
 // directory and press Esc again.
 void LeaveWithEsc(ProgramState& s) {
-  if (const auto not_saved = SaveSettingsForExit(s)) {
-    const std::string question = ".  Leave anyway (Y/N)? ";
-    // A long name is shortened, so that the reason shows.
-    const std::string row =
-        NameAndRest(not_saved->name, not_saved->on_row, 77 - question.size()) + question;
-    s.io.MoveCursor(kQuestionRow, 2);
-    s.io.Write(row + std::string(78 - row.size(), ' '));
-    s.io.MoveCursor(kQuestionRow, 2 + static_cast<int>(row.size()));
-    s.io.ShowCursor(true);
-    const std::string key = ReadKeyWaiting(s);
-    s.io.ShowCursor(false);
-    if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') {
-      EndProgram(s, 1, not_saved->name + not_saved->on_terminal + '\n');
-    }
-    s.io.MoveCursor(kQuestionRow, 2);
-    s.io.Write(std::string(78, ' '));
-    return;
+  const auto not_saved = SaveSettingsForExit(s);
+  if (!not_saved) EndProgram(s, 0);
+  const auto [row, column] = NotSavedQuestion(*not_saved);
+  s.io.MoveCursor(kQuestionRow, 2);
+  s.io.Write(std::string(78, ' '));
+  s.io.MoveCursor(kQuestionRow, column);
+  s.io.Write(row);
+  s.io.ShowCursor(true);
+  const std::string key = ReadKeyWaiting(s);
+  s.io.ShowCursor(false);
+  if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') {
+    EndProgram(s, 1, not_saved->name + not_saved->on_terminal + '\n');
   }
-  EndProgram(s, 0);
+  s.io.MoveCursor(kQuestionRow, 2);
+  s.io.Write(std::string(78, ' '));
 }
 
 }  // namespace

@@ -126,9 +126,10 @@ TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
   io.KeyAt(2.0, "\x1B");
   io.KeyAt(3.5, "n");             // after the pause: a key for the main loop
   EXPECT_EQ(LoopUntil(3.0), -1);  // the question waits for its key
-  EXPECT_EQ(io.screen.Row(17).substr(1, question.size()), question);
+  // In line with the other notices, from column 10.
+  EXPECT_EQ(io.screen.Row(17).substr(1, 8 + question.size()), std::string(8, ' ') + question);
   EXPECT_EQ(io.CursorRow(), 17);
-  EXPECT_EQ(io.CursorColumn(), 2 + static_cast<int>(question.size()));
+  EXPECT_EQ(io.CursorColumn(), 10 + static_cast<int>(question.size()));
 
   for (const char* key : {"n", "\x1B", "\r", " "}) {
     io.KeyAt(io.now + 1.0, "\x1B");
