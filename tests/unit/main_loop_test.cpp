@@ -88,6 +88,8 @@ struct SetReportCase {
   std::vector<double> times;
 };
 
+void PrintTo(const SetReportCase& c, std::ostream* os) { *os << c.name; }
+
 class SetReportTest : public MainLoopTest, public ::testing::WithParamInterface<SetReportCase> {};
 
 TEST_P(SetReportTest, IdentificationFollowsAFrequencyTheSetReportsByItself) {
