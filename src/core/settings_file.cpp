@@ -165,7 +165,12 @@ std::string NumberText(long value) {
   // has one too.
   const unsigned long magnitude =
       value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+  // Built by appending: GCC 12 sees a -Wrestrict overlap in a literal put
+  // before a string.
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(magnitude);
+  text += ' ';
+  return text;
 }
 
 void WriteSettings(ProgramState& s) {

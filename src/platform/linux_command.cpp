@@ -41,7 +41,9 @@ bool ProgramOnPath(const std::string& name) {
   for (;;) {
     const std::size_t colon = directories.find(':', start);
     std::string directory = directories.substr(start, colon - start);
-    if (directory.empty()) directory = ".";  // an empty entry is the current directory
+    // An empty entry is the current directory.  (One character assigned: a
+    // literal trips GCC 12's -Wrestrict.)
+    if (directory.empty()) directory.assign(1, '.');
     if (runnable(directory + "/" + name)) return true;
     if (colon == std::string::npos) return false;
     start = colon + 1;
