@@ -160,10 +160,11 @@ TEST_F(ProgramTest, FailedSaveOfALongNamedFileKeepsTheReasonInSight) {
   io.KeyAt(3.5, "n");
   EXPECT_EQ(RunUntil(3.0), -1);
   const std::string row = io.screen.RowText(17);
-  const std::size_t name = row.find("settings-of");
+  // From column 10: the name's beginning, the mark, its end and the reason.
+  const std::size_t name = row.find("        setting");
   const std::size_t mark = row.find("...");
   const std::size_t reason =
-      row.find("ff/desk.cfg not saved: Permission denied.  Leave anyway (Y/N)? ");
+      row.find("esk.cfg not saved: Permission denied.  Leave anyway (Y/N)? ");
   EXPECT_NE(name, std::string::npos) << row;
   EXPECT_NE(mark, std::string::npos) << row;
   EXPECT_NE(reason, std::string::npos) << row;
