@@ -59,9 +59,8 @@ std::string EncodeFrequency(std::uint64_t hz) {
   return out;
 }
 
-std::string Frame(std::uint8_t to, std::string_view command_and_data) {
-  std::string frame{kPreamble, kPreamble, static_cast<char>(to),
-                    static_cast<char>(Receiver::kAddress)};
+std::string Frame(std::uint8_t to, std::uint8_t from, std::string_view command_and_data) {
+  std::string frame{kPreamble, kPreamble, static_cast<char>(to), static_cast<char>(from)};
   frame += command_and_data;
   frame += kEnd;
   return frame;
@@ -80,6 +79,13 @@ Receiver::Receiver() = default;
 void Receiver::Input(std::string_view bytes, double now) {
   if (faults.no_echo) return;  // unplugged: nobody hears anything
   const double bt = ByteTime();
+  if (collision_pending_ && !bytes.empty()) {
+    const double starts = std::max(now, line_free_);
+    const double last_gap = std::max(0.0, std::min(last_gap_to_, starts) - last_gap_from_);
+    idle_after_collision.push_back(idle_before_last_gap_ + last_gap +
+                                   std::max(0.0, starts - line_busy_until_));
+    collision_pending_ = false;
+  }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const double through = std::max(now, line_free_) + bt;
     line_free_ = through;
@@ -114,14 +120,14 @@ void Receiver::TurnDial(std::uint64_t hz, double now) {
   frequency_hz = hz;
   on_blank_channel = false;
   if (faults.no_echo || faults.no_answers) return;
-  Send(Frame(report_to, '\x00' + EncodeFrequency(hz)), now);
+  Send(Frame(report_to, address, '\x00' + EncodeFrequency(hz)), now);
 }
 
 void Receiver::SwitchMode(std::uint8_t new_mode, std::uint8_t new_filter, double now) {
   mode = new_mode;
   filter = new_filter;
   if (faults.no_echo || faults.no_answers) return;
-  Send(Frame(report_to, '\x01' + ModeData(mode, filter)), now);
+  Send(Frame(report_to, address, '\x01' + ModeData(mode, filter)), now);
 }
 
 void Receiver::InjectBytes(std::string_view bytes, double now) {
@@ -178,6 +184,8 @@ char Receiver::Place(double at, char byte, Source source) {
       const double end = std::max(it->at, at);
       out_.erase(it);
       collisions += 2;
+      if (!collision_pending_) idle_before_last_gap_ = last_gap_from_ = last_gap_to_ = 0;
+      collision_pending_ = true;
       Place(end, garbled, Source::kNoise);
       return garbled;
     }
@@ -185,6 +193,13 @@ char Receiver::Place(double at, char byte, Source source) {
   auto it = out_.end();
   while (it != out_.begin() && std::prev(it)->at > at) --it;
   out_.insert(it, Pending{at, byte, source});
+  // The line's idle stretches after a collision, for idle_after_collision.
+  if (collision_pending_ && at - bt > line_busy_until_) {
+    idle_before_last_gap_ += last_gap_to_ - last_gap_from_;
+    last_gap_from_ = line_busy_until_;
+    last_gap_to_ = at - bt;
+  }
+  line_busy_until_ = std::max(line_busy_until_, at);
   return byte;
 }
 
@@ -206,7 +221,7 @@ void Receiver::Hear(char byte, double at) {
   }
   if (start == std::string::npos) return;
   std::string body = raw.substr(start);
-  if (body.size() < 3 || U8(body[0]) != kAddress) return;
+  if (body.size() < 3 || U8(body[0]) != address) return;
   Act(body, at);
 }
 
@@ -217,7 +232,7 @@ void Receiver::Act(const std::string& body, double now) {
   std::string answer = Answer(command, std::string_view(body).substr(3));
   // Transceive data is taken, not acknowledged.
   if ((command == 0x00 || command == 0x01) && !ack_transceive) return;
-  Send(Frame(from, answer), now + faults.answer_delay);
+  Send(Frame(from, address, answer), now + faults.answer_delay);
 }
 
 std::string Receiver::Answer(std::uint8_t command, std::string_view data) {

@@ -2,8 +2,8 @@
 // outside: the tests feed it virtual time, r7000sim the real clock.
 //
 // Every byte the controller writes is echoed back unchanged (the CI-V bus
-// hears itself); frames addressed to 08 are acted on and answered to the
-// sender's address from 08.
+// hears itself); frames addressed to the receiver (`address`, 08 as on the
+// IC-R7000) are acted on and answered to the sender's address from it.
 //
 // Commands understood (data in packed BCD where it is a number):
 //   05      set frequency: five bytes, least significant first   -> FB / FA
@@ -18,7 +18,7 @@
 //           it; alone: tune to the selected channel                -> FB / FA
 //   09      store frequency and mode in the selected channel      -> FB / FA
 //   0B      clear the selected channel (the receiver is left on it, blank)
-// Anything else addressed to 08 is refused with FA.
+// Anything else addressed to the receiver is refused with FA.
 //
 // The line is one wire shared by both stations, each byte taking 10 bit
 // times (`baud`). Bytes of the controller and of the receiver that overlap
@@ -66,7 +66,7 @@ struct Faults {
 class Receiver {
  public:
   static constexpr double kNever = 1e300;
-  static constexpr std::uint8_t kAddress = 0x08;
+  static constexpr std::uint8_t kDefaultAddress = 0x08;
   static constexpr double kSplitGap = 0.02;
   // Noise that a parser must skip: no FD, and it does not end in FE.
   static constexpr std::string_view kNoise{"\x00\xFE\x7F", 3};
@@ -101,6 +101,7 @@ class Receiver {
   bool SquelchOpen() const;
 
   // State, open to tests.
+  std::uint8_t address = kDefaultAddress;  // its CI-V address
   std::uint64_t frequency_hz = 145010000;
   std::uint8_t mode = 0x05;       // 02 AM, 05 FM, 05/02 FMn, 05/00 SSB
   std::uint8_t filter = 0x01;     // second mode byte; 0x01 means none reported
@@ -117,10 +118,15 @@ class Receiver {
   std::array<Memory, 100> memory{};
   std::vector<Signal> signals;
   Faults faults;
-  double baud = 0.0;                      // 0: no pacing; else 10 bit times per byte
-  bool ack_transceive = false;            // answer 00 and 01 with FB / FA
-  int collisions = 0;                     // bytes lost to collisions on the line
-  std::vector<std::string> frames_heard;  // bodies of frames addressed to 08, in order
+  double baud = 0.0;            // 0: no pacing; else 10 bit times per byte
+  bool ack_transceive = false;  // answer 00 and 01 with FB / FA
+  int collisions = 0;           // bytes lost to collisions on the line
+  // For each frame the controller started after a collision: how long the
+  // line stood idle from the end of the bytes that collided to that frame's
+  // start (seconds), what others sent meanwhile not counted: the time the
+  // collision cost the line.
+  std::vector<double> idle_after_collision;
+  std::vector<std::string> frames_heard;  // bodies of frames addressed to it, in order
 
  private:
   // Who put a byte on the line: the receiver, or the controller (its
@@ -144,10 +150,17 @@ class Receiver {
   std::string Answer(std::uint8_t command, std::string_view data);
 
   std::deque<Pending> out_;
-  std::string partial_;     // controller bytes not yet ended by FD
-  double line_free_ = 0;    // when the controller's last byte is through
-  double echo_last_ = 0;    // when the last echo byte comes back
-  double sender_free_ = 0;  // when the receiver's own transmitter is free
+  std::string partial_;             // controller bytes not yet ended by FD
+  double line_free_ = 0;            // when the controller's last byte is through
+  double echo_last_ = 0;            // when the last echo byte comes back
+  double sender_free_ = 0;          // when the receiver's own transmitter is free
+  double line_busy_until_ = 0;      // when the last byte placed on the line ends
+  bool collision_pending_ = false;  // one since the controller's last frame
+  // Since that collision: the line's idle stretches before the latest,
+  // summed, and the latest (which a frame may have started inside).
+  double idle_before_last_gap_ = 0;
+  double last_gap_from_ = 0;
+  double last_gap_to_ = 0;
 };
 
 }  // namespace r7000

@@ -53,6 +53,7 @@ class Simulator {
     rx_.baud = opt_.baud;
     rx_.ack_transceive = opt_.ack_transceive;
     rx_.faults = opt_.faults;
+    rx_.address = opt_.address;
     rx_.report_to = opt_.report_to;
   }
 
@@ -123,6 +124,13 @@ class Simulator {
       log_.Frames(bytes);
       rx_.Input(bytes, clock_.Now());
       rx_.frames_heard.clear();  // only tests read it; do not let it grow
+      for (double idle : rx_.idle_after_collision) {
+        char text[96];
+        std::snprintf(text, sizeof text, "after a collision the line stood idle %.3f ms",
+                      idle * 1e3);
+        log_.Event(text);
+      }
+      rx_.idle_after_collision.clear();
     }
     if (revents & POLLHUP) line_.CheckConnected();
   }

@@ -17,7 +17,7 @@ the data register, 'R' to read one status byte back). COM1 is linked last, so
 once it exists the simulator is ready. Both are removed on exit.
 
 Every byte written to COM1 is echoed back (the CI-V bus hears itself). Frames
-to 08 are answered to their sender from 08:
+to its address (08, or --address) are answered to their sender from it:
   05 set frequency (5 BCD bytes, LSB first)  06 set mode (02 AM, 05 FM,
   05 02 FMn, 05 00 SSB)  03 read frequency  04 read mode  07 VFO mode
   08 select memory channel 00-99  09 store into it  0B clear it.
@@ -30,7 +30,9 @@ stays in the band of the 1 GHz switch (see --ghz); 25 to 1999.999999 MHz.
 The line is one wire for both sides, as a CI-V bus is: with --baud each byte
 takes 10 bit times, and bytes that the controller and the receiver send at
 the same time collide; both are lost and each side hears one garbled byte
-(the two ANDed) in their place. Neither side listens before it sends.
+(the two ANDed) in their place. Neither side listens before it sends. The
+log notes how long the line stood idle after a collision until the
+controller's next frame.
 
 Options:
   --com PATH          link the serial line here (default COM1); an existing
@@ -59,6 +61,8 @@ Options:
                         split-frames    bytes come back one at a time, 20 ms apart
                         noise           noise bytes before every answer
                         answer-delay=S  answers come S seconds late
+  --address HEX       answer at this CI-V address, 01 to DF (default 08, the
+                      IC-R7000's; 34 for an IC-R7100)
   --report-to HEX     address of the unsolicited reports (default 00)
   --wander SECONDS    turn the dial every SECONDS, now and then onto a signal
   --log FILE          log each frame received and each event ('-': stderr)
@@ -219,6 +223,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.baud = number;
     } else if (arg == "--fault") {
       if (!SetFault(o.faults, value, true)) return bad("unknown fault");
+    } else if (arg == "--address") {
+      const bool hex = !value.empty() && value.size() <= 2 &&
+                       value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+      const long a = hex ? std::strtol(value.c_str(), nullptr, 16) : 0;
+      if (a < 0x01 || a > 0xDF) return bad("a hexadecimal address from 01 to DF expected");
+      o.address = static_cast<std::uint8_t>(a);
     } else if (arg == "--report-to") {
       char* end = nullptr;
       const long a = std::strtol(value.c_str(), &end, 16);

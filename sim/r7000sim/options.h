@@ -41,6 +41,7 @@ struct Options {
   double baud = 0;
   bool ack_transceive = false;
   r7000::Faults faults;
+  std::uint8_t address = r7000::Receiver::kDefaultAddress;
   std::uint8_t report_to = 0x00;
   double wander = 0;
   std::string log;

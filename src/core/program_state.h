@@ -14,7 +14,8 @@ namespace rcv {
 
 inline constexpr char kCivPreamble[] = "\xFE\xFE";
 inline constexpr unsigned char kCivEnd = 0xFD;
-inline constexpr unsigned char kReceiverAddress = 0x08;
+// The IC-R7000's own CI-V address, unless the command line names another.
+inline constexpr unsigned char kDefaultReceiverAddress = 0x08;
 inline constexpr unsigned char kControllerAddress = 0xE0;
 inline constexpr char kSettingsFileName[] = "RCVDESK.CFG";
 inline constexpr char kNoFrequency[] = "----.------";
@@ -73,6 +74,7 @@ struct ProgramState {
 
   // Receiver link state.
   bool PortOpen = false;
+  unsigned char ReceiverAddress = kDefaultReceiverAddress;
   // The receive path, installed by the serial link (which stands above the
   // waits and the save that run it).  ReceiveHook reads what has come in
   // and acts on it; ParseHook acts on what has been read already.
@@ -89,6 +91,14 @@ struct ProgramState {
   // keep a frame from being written over what the receiver is sending.
   double LastReceiveTime = -1e9;
   bool ReceiverAnswersTransceive = false;
+  // The echo's place: bytes that come back until EchoPlaceEnd, or once the
+  // echo has begun, are held against the frame written last; EchoMatched of
+  // them matched it, and CollisionSeen tells that one did not.
+  // BytesSinceWrite counts every byte received since that frame's write.
+  double EchoPlaceEnd = -1e9;
+  std::size_t EchoMatched = 0;
+  bool CollisionSeen = false;
+  std::size_t BytesSinceWrite = 0;
   // Commands in a row that the receiver left unanswered (counted up to the
   // notice), and whether row 17 says so.
   int UnansweredCommands = 0;

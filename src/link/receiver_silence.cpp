@@ -14,9 +14,9 @@ namespace {
 constexpr int kUnansweredBeforeNotice = 3;
 constexpr int kNoticeRow = 17;
 
-std::string SilenceText() {
+std::string SilenceText(const ProgramState& s) {
   char address[3];
-  std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(kReceiverAddress));
+  std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(s.ReceiverAddress));
   return std::string("The receiver at address ") + address + " does not answer: is it switched on?";
 }
 
@@ -30,7 +30,7 @@ void WriteNoticeRow(ProgramState& s, const std::string& text) {
 void NoteUnanswered(ProgramState& s) {
   if (s.UnansweredCommands < kUnansweredBeforeNotice) ++s.UnansweredCommands;
   if (s.UnansweredCommands < kUnansweredBeforeNotice || s.SilenceNoticeShown) return;
-  WriteNoticeRow(s, SilenceText());
+  WriteNoticeRow(s, SilenceText(s));
   s.SilenceNoticeShown = true;
 }
 

@@ -59,10 +59,37 @@ void BoundFrameBuffer(std::string& buffer) {
   buffer = open_fe ? std::string(1, kPreambleByte) : std::string();
 }
 
+// Byte `k` of the echo of the frame written last: FE FE body FD.
+char EchoByte(const ProgramState& s, std::size_t k) {
+  if (k < kPreamble.size()) return kPreamble[k];
+  if (k - kPreamble.size() < s.LastSentBody.size()) return s.LastSentBody[k - kPreamble.size()];
+  return kEnd;
+}
+
+// Holds bytes that come back in the echo's place against the echo: the
+// first one that differs (garbled by a collision, a jam byte, a frame of
+// the receiver over ours) sets CollisionSeen.  Bytes after the whole echo,
+// or that begin after its place has passed, are not looked at.
+void WatchEchoPlace(ProgramState& s, std::string_view bytes) {
+  const std::size_t echo_size = s.LastSentBody.size() + kPreamble.size() + 1;
+  if (s.CollisionSeen || bytes.empty()) return;
+  if (s.EchoMatched == 0 && !(s.io.Now() <= s.EchoPlaceEnd)) return;
+  for (char byte : bytes) {
+    if (s.EchoMatched == echo_size) return;
+    if (byte != EchoByte(s, s.EchoMatched)) {
+      s.CollisionSeen = true;
+      return;
+    }
+    ++s.EchoMatched;
+  }
+}
+
 }  // namespace
 
 void ProcessReceived(ProgramState& s) {
   ParsingGuard guard(s);
+  s.BytesSinceWrite += s.RxBuffer.size();
+  WatchEchoPlace(s, s.RxBuffer);
   s.FrameBuffer += s.RxBuffer;
   s.RxBuffer.clear();
   for (std::size_t end = s.FrameBuffer.find(kEnd); end != std::string::npos;
@@ -81,7 +108,7 @@ void ProcessReceived(ProgramState& s) {
 
 void HandleFrame(ProgramState& s, std::string_view frame) {
   if (frame.size() < 3) return;
-  if (frame[1] == static_cast<char>(kReceiverAddress)) {
+  if (frame[1] == static_cast<char>(s.ReceiverAddress)) {
     s.AnswerSeen = true;
     NoteAnswer(s);
     const std::string_view data = frame.substr(3);

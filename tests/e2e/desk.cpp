@@ -199,7 +199,8 @@ bool Desk::WaitForReceiverState(std::string_view text, Duration patience) {
   return false;
 }
 
-void Desk::Start(int rows, int columns, const std::vector<std::string>& environment) {
+void Desk::Start(int rows, int columns, const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments) {
   PtyOptions terminal;
   terminal.rows = rows;
   terminal.columns = columns;
@@ -215,7 +216,9 @@ void Desk::Start(int rows, int columns, const std::vector<std::string>& environm
   }
   StopDesk();  // a program started before: its last words count too
   screen_ = std::make_unique<VtScreen>(rows, columns);
-  desk_ = std::make_unique<PtyChild>(programs_.desk, directory_, terminal);
+  std::vector<std::string> argv = programs_.desk;
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  desk_ = std::make_unique<PtyChild>(argv, directory_, terminal);
 }
 
 void Desk::Press(Key key) { SendBytes(screen_->Encode(key)); }

@@ -92,8 +92,10 @@ class Desk {
   bool WaitForReceiverState(std::string_view text, Duration patience = kPatience);
 
   // --- The program. ---
-  // `environment`: more variables for the program (NAME=value).
-  void Start(int rows = 25, int columns = 80, const std::vector<std::string>& environment = {});
+  // `environment`: more variables for the program (NAME=value);
+  // `arguments`: its command line after its name.
+  void Start(int rows = 25, int columns = 80, const std::vector<std::string>& environment = {},
+             const std::vector<std::string>& arguments = {});
   VtScreen& Screen() { return *screen_; }
   // Everything the program wrote to its terminal.
   const std::string& Transcript() const { return transcript_; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # rcvdesk's arguments: --help and --version answer without a terminal and
-# leave the directory as it was; anything else is a usage error.
+# leave the directory as it was; a bad receiver address is refused, and
+# anything else is a usage error.
 set -u
 rcvdesk="$1"
 dir="$(mktemp -d)"
@@ -22,6 +23,8 @@ check '[ $status -eq 0 ]' "--help exits 0 (got $status)"
 check '[[ "$out" == usage:* ]]' "--help starts with the usage"
 check 'grep -q -- --version <<<"$out"' "--help lists --version"
 check '[ ! -s err ]' "--help writes nothing on stderr"
+check 'grep -q -- "--civ-address HEX" <<<"$out"' "--help lists --civ-address"
+check 'grep -q "IC-R7100 34" <<<"$out"' "--help gives the known addresses"
 
 # What the program does not take is named, then the usage follows.
 while IFS='|' read -r args named; do
@@ -35,8 +38,8 @@ while IFS='|' read -r args named; do
 done <<'EOF'
 --bogus|unknown option '--bogus'
 -h|unknown option '-h'
---version extra|unexpected argument 'extra'
---help -x|unexpected argument '-x'
+--version extra|--version takes no other arguments
+--help -x|--help takes no other arguments
 x|unexpected argument 'x'
 EOF
 
@@ -45,6 +48,17 @@ out="$(TERM=xterm "$rcvdesk" </dev/null 2>err)"; status=$?
 check '[ $status -eq 1 ]' "no terminal: exits 1 (got $status)"
 check '[ "$(cat err)" = "rcvdesk: standard input is not a terminal" ]' \
   "standard input not a terminal is named (got '$(cat err)')"
+
+# A receiver address that is not one hex byte from 01 to DF: one line.
+for args in "--civ-address=E0" "--civ-address 00" "--civ-address=1FF" "--civ-address=zz" \
+            "--civ-address"; do
+  # shellcheck disable=SC2086
+  out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
+  check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
+  check '[ -z "$out" ]' "'$args' writes nothing on stdout"
+  check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^rcvdesk: --civ-address.*01 to DF" err' \
+    "'$args': one line on stderr (got '$(cat err)')"
+done
 
 rm -f err
 left="$(ls -A)"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ const std::string kAccepted = Bytes({0xFE, 0xFE, 0xE0, 0x08, 0xFB, 0xFD});
 struct Spinning {};
 
 // The far end of the line: records every write with its time, echoes writes
-// made from `echo_from` on (the first `corrupt_echoes` of them with a byte
-// changed), sends `answer` behind each echo, and any scripted bytes.
+// made from `echo_from` on, sends `answer` behind each echo, and any
+// scripted bytes.  Writes made before `spoil_until` collide: `spoil` of the
+// echo comes back in its place, and `tail` (the rest of a longer frame of
+// the receiver, say) `tail_delay` after it.
 class ScriptedPeer : public SerialPeer {
  public:
   struct Write {
@@ -39,7 +42,10 @@ class ScriptedPeer : public SerialPeer {
 
   double echo_from = 0;
   double echo_delay = 0.05;
-  int corrupt_echoes = 0;
+  double spoil_until = 0;
+  std::function<std::string(const std::string&)> spoil;
+  std::string tail;
+  double tail_delay = 0;
   std::string answer;
   double answer_delay = 0.1;
   std::vector<Write> writes;
@@ -49,12 +55,12 @@ class ScriptedPeer : public SerialPeer {
   void Receive(std::string_view bytes, double now) override {
     writes.push_back({now, std::string(bytes)});
     if (now < echo_from) return;  // nobody on the line
-    std::string echo(bytes);
-    if (corrupt_echoes > 0 && echo.size() > 4) {
-      --corrupt_echoes;
-      echo[echo.size() - 2] = static_cast<char>(echo[echo.size() - 2] ^ 0x01);
+    if (now < spoil_until) {
+      SendAt(now + echo_delay, spoil(std::string(bytes)));
+      if (!tail.empty()) SendAt(now + echo_delay + tail_delay, tail);
+      return;
     }
-    SendAt(now + echo_delay, echo);
+    SendAt(now + echo_delay, std::string(bytes));
     if (!answer.empty()) SendAt(now + answer_delay, answer);
   }
 
@@ -113,6 +119,7 @@ struct FrameCase {
   int command;
   std::string data;
   std::string frame;
+  unsigned char address = kDefaultReceiverAddress;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -121,6 +128,7 @@ class CommandFrameTest : public CivExchangeTest, public ::testing::WithParamInte
 
 TEST_P(CommandFrameTest, WritesOneFrameInOneWrite) {
   const FrameCase& c = GetParam();
+  s.ReceiverAddress = c.address;
   SendCommand(s, c.command, c.data);
   ASSERT_EQ(peer.writes.size(), 1u);
   EXPECT_EQ(peer.writes[0].bytes, c.frame);
@@ -141,6 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Bytes({0xFE, 0xFE, 0x08, 0xE0, 0x01, 0x05, 0x02, 0xFD})},
         FrameCase{"SelectChannel", 0x08, ChannelData("42"),
                   Bytes({0xFE, 0xFE, 0x08, 0xE0, 0x08, 0x42, 0xFD})},
+        FrameCase{"ReceiverAt34", 0x03, "", Bytes({0xFE, 0xFE, 0x34, 0xE0, 0x03, 0xFD}), 0x34},
+        FrameCase{"ReceiverAtDF", 0x00, FrequencyData("0145.010000"),
+                  Bytes({0xFE, 0xFE, 0xDF, 0xE0, 0x00, 0x00, 0x00, 0x01, 0x45, 0x01, 0xFD}), 0xDF},
         // Line-end, end-of-file and zero bytes go out unchanged.
         FrameCase{"ControlBytesInTheData", 0x00, Bytes({0x0D, 0x0A, 0x1A, 0x00, 0x00}),
                   Bytes({0xFE, 0xFE, 0x08, 0xE0, 0x00, 0x0D, 0x0A, 0x1A, 0x00, 0x00, 0xFD})}),
@@ -172,12 +183,116 @@ TEST_F(CivExchangeTest, SilentLineGetsTheFrameEveryOneAndAHalfSeconds) {
   EXPECT_LE(io.wait_calls, 2 * peer.writes.size());
 }
 
-TEST_F(CivExchangeTest, ChangedEchoIsWrittenAgain) {
-  peer.corrupt_echoes = 2;
+// ---- Writing again after a collision ----
+
+// The line at 1200 baud: a byte time, and the quiet after which a frame
+// that collided is written again.
+constexpr double kByteTime = 10.0 / 1200;
+constexpr double kQuiet = 3 * kByteTime + 0.005;
+
+struct CollisionCase {
+  const char* name;
+  std::function<std::string(const std::string&)> spoil;
+  std::string tail;
+  double tail_delay;
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+
+class CollisionTest : public CivExchangeTest,
+                      public ::testing::WithParamInterface<CollisionCase> {};
+
+// What collided ends where the last of its bytes ends; the frame goes again
+// once the line has been quiet for three byte times and 5 ms after it, not
+// at the echo time-out.
+TEST_P(CollisionTest, FrameWrittenAgainOnceTheLineIsQuiet) {
+  const CollisionCase& c = GetParam();
+  peer.spoil_until = 0.01;  // the first write only
+  peer.spoil = c.spoil;
+  peer.tail = c.tail;
+  peer.tail_delay = c.tail_delay;
   SendCommand(s, 0x00, FrequencyData("0145.010000"));
-  EXPECT_EQ(WriteTimes(), (std::vector<double>{0.0, 1.5, 3.0}));
-  EXPECT_EQ(peer.writes[0].bytes, peer.writes[2].bytes);
+  const double quiet_from = peer.echo_delay + c.tail_delay;
+  ASSERT_EQ(peer.writes.size(), 2u);
+  EXPECT_NEAR(peer.writes[1].at, quiet_from + kQuiet, 1e-9);
+  EXPECT_EQ(peer.writes[1].bytes, peer.writes[0].bytes);
   EXPECT_TRUE(s.AckSeen);
+  EXPECT_NEAR(io.now, peer.writes[1].at + peer.echo_delay, 1e-9);
+}
+
+// The receiver's dial report FE FE 00 08 00 (146.52 MHz) FD.
+const std::string kDialReport =
+    Bytes({0xFE, 0xFE, 0x00, 0x08, 0x00, 0x00, 0x00, 0x52, 0x46, 0x01, 0xFD});
+
+std::string AndedWith(const std::string& echo, const std::string& other) {
+  std::string out = echo;
+  for (std::size_t i = 0; i < out.size() && i < other.size(); ++i) out[i] &= other[i];
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collisions, CollisionTest,
+    ::testing::Values(CollisionCase{"DataByteChanged",
+                                    [](const std::string& e) {
+                                      std::string out = e;
+                                      out[out.size() - 2] ^= 0x01;
+                                      return out;
+                                    },
+                                    "", 0},
+                      CollisionCase{"JamBytes",
+                                    [](const std::string& e) {
+                                      return e.substr(0, 5) + Bytes({0xFC, 0xFC});
+                                    },
+                                    "", 0},
+                      // The report started with the frame: each pair of bytes ANDed.
+                      CollisionCase{"GarbledByAReport",
+                                    [](const std::string& e) {
+                                      return AndedWith(e, kDialReport.substr(0, 11));
+                                    },
+                                    "", 0},
+                      CollisionCase{"ReceiverFrameOverTheEcho",
+                                    [](const std::string& e) {
+                                      return e.substr(0, 4) + kDialReport.substr(0, 6);
+                                    },
+                                    kDialReport.substr(6), 0.02},
+                      CollisionCase{"NoiseKeepsTheLineBusy",
+                                    [](const std::string& e) {
+                                      return e.substr(0, 3) + Bytes({0x00, 0x7F});
+                                    },
+                                    Bytes({0x12, 0x00, 0x34}), 0.02}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A line that garbles every frame gets three quick repeats, then the
+// frame every 1.5 s until the echo comes; the next frame may repeat
+// quickly again.
+TEST_F(CivExchangeTest, ThreeCollisionsThenTheEchoTimeOut) {
+  peer.spoil_until = 3.0;
+  peer.spoil = [](const std::string& e) { return e.substr(0, 3) + Bytes({0xFC, 0xFC}); };
+  SendCommand(s, 0x03, "");
+  const double quick = peer.echo_delay + kQuiet;
+  const std::vector<double> expected = {0.0,       quick,           2 * quick,
+                                        3 * quick, 3 * quick + 1.5, 3 * quick + 3.0};
+  ASSERT_EQ(peer.writes.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(peer.writes[i].at, expected[i], 1e-9) << i;
+  }
+  EXPECT_TRUE(s.AckSeen);
+
+  peer.spoil_until = io.now + 0.01;
+  const double start = io.now;
+  SendCommand(s, 0x04, "");
+  ASSERT_EQ(peer.writes.size(), expected.size() + 2);
+  EXPECT_NEAR(peer.writes.back().at, start + quick, 1e-9);
+}
+
+// A report that arrives after the echo's place on a line that gives no
+// echo is no collision: the frame still goes every 1.5 s.
+TEST_F(CivExchangeTest, ReportOnALineWithoutEchoKeepsTheSlowPace) {
+  peer.echo_from = 4.0;
+  for (double at : {0.3, 1.6, 3.2}) peer.SendAt(at, kDialReport);
+  SendCommand(s, 0x03, "");
+  EXPECT_EQ(WriteTimes(), (std::vector<double>{0.0, 1.5, 3.0, 4.5}));
+  EXPECT_EQ(s.Frequency, "0146.520000");
 }
 
 TEST_F(CivExchangeTest, KeysTypedMeanwhileStayWaitingWithoutWakingTheWait) {

@@ -61,6 +61,17 @@ TEST_F(SilenceTest, NoticeIsCentredAndLeavesTheCursorWhereItWas) {
   EXPECT_EQ(io.CursorColumn(), 12);
 }
 
+// The receiver at another address (--civ-address 34) is named by it; the
+// simulated one, at 08, answers no frame to 34.
+TEST_F(SilenceTest, NoticeNamesTheAddressInUse) {
+  s.ReceiverAddress = 0x34;
+  for (int i = 0; i < 3; ++i) FreqRead(s);
+  EXPECT_NE(
+      io.screen.Row(17).find("The receiver at address 34 does not answer: is it switched on?"),
+      std::string::npos)
+      << io.screen.RowText(17);
+}
+
 // The set reports a turn of its dial: that is an answer too.
 TEST_F(SilenceTest, ReportFromTheSetTakesTheNoticeAway) {
   for (int i = 0; i < 3; ++i) Read(false);

@@ -289,6 +289,92 @@ TEST_F(ReplyParsingTest, FailureWhileHandlingLeavesConsistentBuffers) {
   EXPECT_TRUE(s.AnswerSeen);
 }
 
+// Bytes that come back where the echo of FreqRead belongs (written at 0,
+// its place open until 0.1 s), each piece at its time: whether they show a
+// collision, and whether the echo was seen all the same.
+struct EchoPlaceCase {
+  const char* name;
+  std::vector<std::pair<double, std::string>> pieces;
+  bool collision;
+  bool ack;
+};
+
+void PrintTo(const EchoPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class EchoPlaceTest : public ReplyParsingTest,
+                      public ::testing::WithParamInterface<EchoPlaceCase> {};
+
+TEST_P(EchoPlaceTest, BytesOtherThanTheEchoAreACollision) {
+  const EchoPlaceCase& c = GetParam();
+  s.LastSentBody = kFreqReadBody;
+  s.AckSeen = false;
+  s.EchoMatched = 0;
+  s.EchoPlaceEnd = 0.1;
+  for (const auto& [at, bytes] : c.pieces) {
+    io.now = at;
+    Push(bytes);
+  }
+  EXPECT_EQ(s.CollisionSeen, c.collision);
+  EXPECT_EQ(s.AckSeen, c.ack);
+}
+
+const std::string kJam = Bytes({0xFC, 0xFC, 0xFC, 0xFC});
+// The acknowledgement FE FE E0 08 FB FD sent over the echo, byte for byte:
+// each pair ANDed.
+const std::string kEchoAndAcknowledgement = Bytes({0xFE, 0xFE, 0x00, 0x00, 0x03, 0xFD});
+
+INSTANTIATE_TEST_SUITE_P(
+    Collisions, EchoPlaceTest,
+    ::testing::Values(
+        EchoPlaceCase{"WholeEcho", {{0.05, kFreqReadEcho}}, false, true},
+        EchoPlaceCase{"EchoInPieces",
+                      {{0.02, kFreqReadEcho.substr(0, 2)}, {0.09, kFreqReadEcho.substr(2)}},
+                      false,
+                      true},
+        EchoPlaceCase{"AnswerBehindTheEcho", {{0.05, kFreqReadEcho + kReport145}}, false, true},
+        EchoPlaceCase{"EchoFinishingAfterItsPlace",
+                      {{0.05, kFreqReadEcho.substr(0, 3)}, {0.3, kFreqReadEcho.substr(3)}},
+                      false,
+                      true},
+        EchoPlaceCase{
+            "GarbledByTheAcknowledgement", {{0.05, kEchoAndAcknowledgement}}, true, false},
+        EchoPlaceCase{
+            "ChangedLastByte", {{0.05, Bytes({0xFE, 0xFE, 0x08, 0xE0, 0x03, 0xFC})}}, true, false},
+        EchoPlaceCase{"JamBytes", {{0.03, kFreqReadEcho.substr(0, 2) + kJam}}, true, false},
+        EchoPlaceCase{"ReceiverFrameOverTheEcho",
+                      {{0.05, kFreqReadEcho.substr(0, 3) + kReport145}},
+                      true,
+                      false},
+        EchoPlaceCase{"BrokenOffEchoThenOtherBytes",
+                      {{0.05, kFreqReadEcho.substr(0, 4)}, {0.5, kReport145}},
+                      true,
+                      false},
+        // The echo still comes whole after the noise: the exchange takes it.
+        EchoPlaceCase{"NoiseBeforeTheEcho", {{0.05, Bytes({0x00}) + kFreqReadEcho}}, true, true},
+        // Not in the echo's place: a line without an echo, the receiver
+        // reporting later on its own.
+        EchoPlaceCase{"ReportAfterThePlaceHasPassed", {{0.2, kReport145}}, false, false},
+        EchoPlaceCase{"NothingComesBack", {}, false, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Frames from the receiver are told by its address, whichever it is.
+TEST_F(ReplyParsingTest, ReportsCountFromTheReceiversAddressOnly) {
+  const struct {
+    unsigned char address;
+    int from;
+    bool taken;
+  } cases[] = {{0x08, 0x08, true}, {0x34, 0x34, true}, {0x34, 0x08, false}, {0x08, 0x34, false}};
+  for (const auto& c : cases) {
+    s.ReceiverAddress = c.address;
+    s.Frequency = kStartFrequency;
+    s.AnswerSeen = false;
+    Push(Bytes({0xFE, 0xFE, 0xE0, c.from, 0x03, 0x00, 0x00, 0x01, 0x45, 0x01, 0xFD}));
+    EXPECT_EQ(s.AnswerSeen, c.taken) << int{c.address} << " from " << c.from;
+    EXPECT_EQ(s.Frequency, c.taken ? "0145.010000" : kStartFrequency)
+        << int{c.address} << " from " << c.from;
+  }
+}
+
 TEST(ReplyParsingDecode, FrequencyBytesAsHexDigits) {
   const struct {
     std::vector<int> data;

@@ -158,6 +158,19 @@ TEST_F(SimTest, AnswersGoBackToTheSender) {
   EXPECT_EQ(Answer(Frame(0x08, 0xE1, B({0x04}))), Frame(0xE1, 0x08, B({0x04, 0x05})));
 }
 
+// At another address it acts on frames to that address and answers and
+// reports from it; frames to 08 are then another station's.
+TEST_F(SimTest, AnswersAtItsOwnAddress) {
+  rx.address = 0x34;
+  EXPECT_EQ(Answer(Frame(0x34, 0xE0, B({0x04}))), Frame(0xE0, 0x34, B({0x04, 0x05})));
+  const std::string to_08 = ToRx(B({0x00, 0x00, 0x00, 0x50, 0x45, 0x01}));
+  EXPECT_EQ(Exchange(to_08), to_08);
+  EXPECT_EQ(rx.frequency_hz, 145010000u);
+  ASSERT_EQ(rx.frames_heard.size(), 1u);
+  rx.TurnDial(146520000, 1.0);
+  EXPECT_EQ(rx.Output(1.0), Frame(0x00, 0x34, B({0x00, 0x00, 0x00, 0x52, 0x46, 0x01})));
+}
+
 TEST_F(SimTest, FramesForOtherStationsAreOnlyEchoed) {
   const std::string frame = Frame(0x10, 0xE0, B({0x03}));
   EXPECT_EQ(Exchange(frame), frame);
@@ -435,6 +448,45 @@ TEST_F(SimTest, BytesSentTogetherCollide) {
   EXPECT_EQ(rx.Output(1.0), B({0xFE, 0xFE, 0x00, 0x00, 0x03, 0xFD}));
   EXPECT_EQ(rx.collisions, 12);
   ASSERT_EQ(rx.frames_heard.size(), 1u);  // the 00 only
+}
+
+// After a collision the line's idle time until the controller's next frame
+// is noted: from the last byte of either frame that collided, less what the
+// receiver sends meanwhile.
+TEST_F(SimTest, IdleTimeAfterACollisionIsMeasuredToTheNextFrame) {
+  const double bt = 10.0 / 9600;
+  const std::string read = ToRx(B({0x03}));                               // 6 bytes
+  const std::string set = ToRx(B({0x00, 0x00, 0x00, 0x50, 0x45, 0x01}));  // 11 bytes
+  const struct {
+    const char* name;
+    double report_at;  // the dial report, 11 bytes, starts
+    std::string frame;
+    double frame_at;       // the controller's frame starts
+    double second_report;  // another report is sent then (< 0: none)
+    double next_frame_at;
+    double idle;
+  } cases[] = {
+      {"ReportEndsLast", 0.0, read, 0.5 * bt, -1, 11 * bt + 0.008, 0.008},
+      {"ReportStartsOverTheFrame", 3.0 * bt, read, 0.0, -1, 14 * bt + 0.008, 0.008},
+      {"FrameEndsLast", 0.0, set, 8.0 * bt, -1, 19 * bt + 0.008, 0.008},
+      {"AnotherReportRightBehind", 0.0, read, 0.5 * bt, 0.5 * bt, 22 * bt + 0.008, 0.008},
+      {"AnotherReportLater", 0.0, read, 0.5 * bt, 20 * bt, 31 * bt + 0.008, 9 * bt + 0.008},
+  };
+  for (const auto& c : cases) {
+    Receiver line;
+    line.baud = 9600;
+    const double t0 = 1.0;
+    line.TurnDial(146520000, t0 + c.report_at);
+    line.Input(c.frame, t0 + c.frame_at);
+    EXPECT_GT(line.collisions, 0) << c.name;
+    if (c.second_report >= 0) line.TurnDial(146530000, t0 + c.second_report);
+    EXPECT_TRUE(line.idle_after_collision.empty()) << c.name;
+    line.Input(read, t0 + c.next_frame_at);
+    ASSERT_EQ(line.idle_after_collision.size(), 1u) << c.name;
+    EXPECT_NEAR(line.idle_after_collision[0], c.idle, 1e-9) << c.name;
+    line.Input(read, t0 + 1.0);  // no collision before it: nothing more noted
+    EXPECT_EQ(line.idle_after_collision.size(), 1u) << c.name;
+  }
 }
 
 TEST_F(SimTest, BytesBackToBackDoNotCollide) {
