@@ -19,7 +19,7 @@ configured = tools/configure.sh $(1) $(GENERATOR) $(2)
 RELEASE := -DRCV_SANITIZE=OFF -DRCV_TEST_HOOKS=OFF
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := receive settings database import
+FUZZ_TARGETS := receive settings database import rigctld
 
 .PHONY: all test demo bench clean deps fuzz fuzz-build
 
@@ -57,9 +57,10 @@ demo: all
 
 bench: deps
 	@$(call configured,build-bench,-DCMAKE_BUILD_TYPE=Release $(RELEASE))
-	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench
+	cmake --build build-bench -j $(JOBS) --target benchmarks line_bench rigctld_bench
 	build-bench/benchmarks
 	build-bench/line_bench
+	build-bench/rigctld_bench
 
 clean:
 	rm -rf build build-test build-bench build-fuzz

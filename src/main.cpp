@@ -1,5 +1,6 @@
 // rcvdesk: operates an ICOM IC-R7000 receiver from the terminal.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/program_state.h"
@@ -8,6 +9,7 @@
 #include "library/cp437_text.h"
 #include "lists/list_commands.h"
 #include "platform/linux_platform.h"
+#include "rigctld/rigctld_server.h"
 
 #ifndef RCVDESK_VERSION
 #define RCVDESK_VERSION "unknown"
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
     if (!platform) return 1;
     auto state = std::make_unique<rcv::ProgramState>(*platform);
     state->ReceiverAddress = command_line.receiver_address;
+    std::unique_ptr<rcv::RigctldServer> server;
+    if (command_line.rigctld) {
+      server = std::make_unique<rcv::RigctldServer>(*command_line.rigctld);
+      state->Remote = server.get();
+    }
     status = rcv::RunProgram(*state);
     last_words = state->LastWords;
   }

@@ -77,7 +77,7 @@ fi
 
 # Only the platform layer touches the operating system: files, devices,
 # the terminal, processes and the clock.
-os="$(grep -rnE '#include <(curses|ncurses|term|termios|unistd|fcntl|dirent|poll|pty|signal|csignal|time|ctime|linux/[a-z_]+|sys/[a-z_]+)\.?h?>' "$src" | grep -v "^$src/platform/")"
+os="$(grep -rnE '#include <(curses|ncurses|term|termios|unistd|fcntl|dirent|poll|pty|signal|csignal|time|ctime|linux/[a-z_]+|sys/[a-z_]+|netdb|netinet/[a-z_]+|arpa/[a-z_]+)\.?h?>' "$src" | grep -v "^$src/platform/")"
 [ -n "$os" ] && fail "operating-system interfaces used outside src/platform:" "$os"
 
 count="$(sort -u <<<"$edges" | sed '/^$/d' | wc -l)"

@@ -57,6 +57,9 @@ void BuildScreen(ProgramState& s) {
 }  // namespace
 
 void ConfigurationScreen(ProgramState& s) {
+  // Remote sets are refused for as long as the screen is up, also while a
+  // port is opened from it.
+  PromptOpen prompt(s);
   BuildScreen(s);
   for (;;) {
     std::string key = ReadKeyWaiting(s);

@@ -8,6 +8,7 @@ namespace rcv {
 void ServiceEvents(ProgramState& s) {
   if (s.io.QuitRequested()) throw QuitRequest{};
   RunReceiveHandler(s);
+  ServeRemote(s);
 }
 
 void RunReceiveHandler(ProgramState& s) {
@@ -34,11 +35,42 @@ void WaitForReceiver(ProgramState& s, double deadline) {
 }
 
 std::string ReadKeyWaiting(ProgramState& s) {
+  PromptOpen prompt(s);
   for (;;) {
     std::string key = ReadKeyNoWait(s);
     if (!key.empty()) return key;
     WaitUntil(s, Platform::kNoDeadline);
   }
 }
+
+std::string ReadCommandKey(ProgramState& s) {
+  for (;;) {
+    std::string key = ReadKeyNoWait(s);
+    if (!key.empty()) return key;
+    if (RemoteSetWaiting(s)) {
+      RunRemoteSets(s);
+      continue;
+    }
+    WaitUntil(s, Platform::kNoDeadline);
+  }
+}
+
+void ServeRemote(ProgramState& s) {
+  if (s.Remote) s.Remote->Serve(s);
+}
+
+bool RemoteSetWaiting(const ProgramState& s) { return s.Remote && s.Remote->SetWaiting(); }
+
+void RunRemoteSets(ProgramState& s) {
+  if (s.Remote) s.Remote->RunSets(s);
+}
+
+PromptOpen::PromptOpen(ProgramState& s) : s_(s) {
+  ++s_.PromptsOpen;
+  // Sets already waiting are refused now, not held until the user is done.
+  ServeRemote(s_);
+}
+
+PromptOpen::~PromptOpen() { --s_.PromptsOpen; }
 
 }  // namespace rcv

@@ -32,7 +32,32 @@ void WaitUntil(ProgramState& s, double deadline);
 // services events.  Keys typed meanwhile stay waiting.
 void WaitForReceiver(ProgramState& s, double deadline);
 
-// Waits for one key (servicing the receiver meanwhile) and returns it.
+// Waits for one key (servicing the receiver meanwhile) and returns it: a
+// prompt, during which remote sets are refused.
 std::string ReadKeyWaiting(ProgramState& s);
+
+// Waits for one key at a key loop that takes commands (the scan screen):
+// remote sets are carried out meanwhile.
+std::string ReadCommandKey(ProgramState& s);
+
+// The remote control's share of the waits, when one is installed.
+void ServeRemote(ProgramState& s);
+// A remote set waits for the foreground.
+bool RemoteSetWaiting(const ProgramState& s);
+// Carries out the remote sets waiting.
+void RunRemoteSets(ProgramState& s);
+
+// While one lives, the user is being asked something (or the editor runs):
+// remote sets are refused.
+class PromptOpen {
+ public:
+  explicit PromptOpen(ProgramState& s);
+  ~PromptOpen();
+  PromptOpen(const PromptOpen&) = delete;
+  PromptOpen& operator=(const PromptOpen&) = delete;
+
+ private:
+  ProgramState& s_;
+};
 
 }  // namespace rcv

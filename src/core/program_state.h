@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/lockouts.h"
+#include "core/remote_control.h"
 #include "platform/platform.h"
 
 namespace rcv {
@@ -85,6 +86,12 @@ struct ProgramState {
   std::string LastSentBody = "XXX";
   bool AckSeen = false;
   bool AnswerSeen = false;
+  // Reports of frequency and mode taken from the receiver so far, and
+  // whether it has refused a command (FA) since this was last cleared: how
+  // a remote set learns what became of it.
+  std::uint32_t FrequencyReports = 0;
+  std::uint32_t ModeReports = 0;
+  bool RefusalSeen = false;
   // When bytes last came in from the port (clock seconds), and whether the
   // receiver has been seen to acknowledge the frequency and mode frames (00,
   // 01) as some interfaces and later sets do (the IC-R7000 does not); both
@@ -120,10 +127,17 @@ struct ProgramState {
   std::array<std::string, 21> IncrementPresets{};  // numbered 1 to 20
   int PresetCount = 0;
 
+  // Questions, edits and the editor that wait for the user now: a set from
+  // a remote client is refused meanwhile.
+  int PromptsOpen = 0;
+
+  // The remote control (the network server), when one is installed.
+  RemoteControl* Remote = nullptr;
+
   // Main loop.
   std::string LookaheadKey;
-  // The last key, or the last frequency the receiver reported on its own:
-  // the identification follows one second later.  Far in the past at
+  // The last key (or remote set), or the last frequency the receiver
+  // reported on its own: the identification follows one second later.  Far in the past at
   // first, so that it is due at once.
   double LastActivityTime = -1e9;
 

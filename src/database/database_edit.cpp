@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/events.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "library/cp437_text.h"
@@ -69,7 +70,10 @@ void DatabaseEdit(ProgramState& s) {
   // shell's first parameter, one word that the shell never parses.
   std::string failure;
   try {
-    const int status = s.io.RunCommand(editor + " \"$1\"", path);
+    // Remote clients are still answered while the editor runs; their sets
+    // are refused.
+    PromptOpen prompt(s);
+    const int status = s.io.RunCommand(editor + " \"$1\"", path, [&s] { ServeRemote(s); });
     if (status != 0) failure = Outcome(status);
   } catch (const ProgramError& error) {
     failure = "cannot be started, " + ErrorMessage(error.number);

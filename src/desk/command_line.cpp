@@ -3,8 +3,8 @@
 namespace rcv {
 
 const char kHelpText[] =
-    "usage: rcvdesk [--civ-address HEX | --help | --version | --import FILE |\n"
-    "                --export-channels]\n"
+    "usage: rcvdesk [--civ-address HEX] [--rigctld[=[ADDRESS:]PORT]] | --help |\n"
+    "               --version | --import FILE | --export-channels\n"
     "\n"
     "Operates an ICOM IC-R7000 receiver over CI-V from a full-screen terminal\n"
     "program: tuning, memory channels, seek and scan, a frequency database.\n"
@@ -25,6 +25,15 @@ const char kHelpText[] =
     "                The range (25 to 1999.999999 MHz), the modes (AM, FM,\n"
     "                narrow FM, SSB) and the 99 memory channels built in are\n"
     "                the IC-R7000's, whatever the address.\n"
+    "  --rigctld[=[ADDRESS:]PORT]\n"
+    "                also serve Hamlib's rigctld protocol, so that programs\n"
+    "                such as gpredict, SDR++, fldigi, WSJT-X and CQRLOG follow\n"
+    "                and tune the receiver (Hamlib NET rigctl, model 2);\n"
+    "                default 127.0.0.1:4532, an IPv6 address in brackets:\n"
+    "                --rigctld=[::1]:4532.  The protocol has no authentication:\n"
+    "                anyone who can reach the port can tune the receiver, so\n"
+    "                listen on an address other than 127.0.0.1 only on a\n"
+    "                trusted network\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "  --import FILE write the frequencies of a CHIRP CSV file, gqrx\n"
@@ -40,9 +49,10 @@ const char kHelpText[] =
 namespace {
 
 constexpr char kUsage[] =
-    "usage: rcvdesk [--civ-address HEX | --help | --version | --import FILE | "
-    "--export-channels]\n";
+    "usage: rcvdesk [--civ-address HEX] [--rigctld[=[ADDRESS:]PORT]] | --help | --version | "
+    "--import FILE | --export-channels\n";
 constexpr std::string_view kAddressOption = "--civ-address";
+constexpr std::string_view kServerOption = "--rigctld";
 
 CommandLine Refused(std::string complaint) {
   CommandLine c;
@@ -65,6 +75,12 @@ std::string Shown(std::string_view value, std::size_t longest) {
 std::string BadAddress(std::string_view value) {
   return "rcvdesk: --civ-address '" + Shown(value, 16) +
          "': one hexadecimal byte from 01 to DF expected (08 for an IC-R7000)\n";
+}
+
+// The complaint about a --rigctld value.
+std::string BadListenAddress(std::string_view value) {
+  return "rcvdesk: --rigctld='" + Shown(value, 64) +
+         "': PORT, ADDRESS:PORT or [IPv6]:PORT expected, the port from 1 to 65535\n";
 }
 
 // What the program does not take, named, then the usage.
@@ -115,6 +131,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == kServerOption) {
+      c.rigctld = ListenAddress{};
+      continue;
+    }
+    if (arg.starts_with(kServerOption) && arg[kServerOption.size()] == '=') {
+      // "--rigctld=" with nothing after it is a mistake, not the default.
+      const std::string_view where = arg.substr(kServerOption.size() + 1);
+      c.rigctld = where.empty() ? std::nullopt : ParseListenAddress(where);
+      if (!c.rigctld) return Refused(BadListenAddress(where));
+      continue;
+    }
     std::optional<std::string_view> value;
     if (arg == kAddressOption) {
       if (i + 1 >= argc) return Refused(BadAddress(""));

@@ -1,4 +1,5 @@
-// rcvdesk's arguments: --help, --version, and the receiver's CI-V address.
+// rcvdesk's arguments: --help, --version, the receiver's CI-V address, and
+// where the rigctld server listens.
 #pragma once
 
 #include <optional>
@@ -6,6 +7,7 @@
 #include <string_view>
 
 #include "core/program_state.h"
+#include "library/listen_address.h"
 
 namespace rcv {
 
@@ -13,6 +15,8 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kRefused };
   Action action = Action::kRun;
   unsigned char receiver_address = kDefaultReceiverAddress;
+  // --rigctld: serve Hamlib's rigctld protocol there.
+  std::optional<ListenAddress> rigctld;
   // With kRefused: the one line for standard error, ending in "\n".
   std::string complaint;
 };

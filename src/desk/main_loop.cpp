@@ -105,6 +105,13 @@ void DispatchKey(ProgramState& s, const std::string& key) {
 }
 
 bool MainLoopTurn(ProgramState& s) {
+  // A set from a remote client is an operation like a key's, and the
+  // identification follows it the same way.
+  if (RemoteSetWaiting(s)) {
+    s.LastActivityTime = s.io.Now();
+    RunRemoteSets(s);
+    return false;
+  }
   std::string key;
   if (s.LookaheadKey.empty()) {
     key = ReadKeyNoWait(s);

@@ -69,6 +69,7 @@ void Startup(ProgramState& s) {
   ModeRead(s);
   DrawMainScreen(s);
   ShowLockOutFileProblem(s);
+  if (s.Remote) s.Remote->Start(s);
   MainLoop(s);
 }
 

@@ -118,6 +118,7 @@ void HandleFrame(ProgramState& s, std::string_view frame) {
         // A short report cannot be decoded; it is a sign of life only.
         if (data.empty() || (data.size() < kFrequencyBytes && data[0] != kNoFrequencyByte)) return;
         s.Frequency = DecodeFrequency(frame, 4);
+        ++s.FrequencyReports;
         s.SquelchOpen = SquelchTest(s);
         RefreshFrequency(s);
         // The dial turned at the set: the new frequency is named a second
@@ -127,8 +128,10 @@ void HandleFrame(ProgramState& s, std::string_view frame) {
       case 0x01:
       case 0x04:
         s.Mode = ReportedModeCode(data);
+        ++s.ModeReports;
         RefreshMode(s);
         return;
+      case 0xFA: s.RefusalSeen = true; return;
       default: return;
     }
   }

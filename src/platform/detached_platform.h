@@ -37,9 +37,16 @@ class DetachedPlatform final : public Platform {
   void PortOut(std::uint16_t, std::uint8_t) override {}
   std::uint8_t PortIn(std::uint16_t) override { return 0; }
 
-  int RunCommand(const std::string&, const std::string&) override { return 127; }
+  using Platform::RunCommand;
+  int RunCommand(const std::string&, const std::string&, const std::function<void()>&) override {
+    return 127;
+  }
   bool CommandExists(const std::string&) const override { return false; }
   std::string Environment(const std::string&) const override { return {}; }
+  StreamServer* Listen(const std::string&, int, std::string& reason) override {
+    reason = "nothing attached";
+    return nullptr;
+  }
   std::string LocalDateTime() const override { return {}; }
   AppendResult AppendToFile(const std::string&, std::string_view, std::string& reason) override {
     reason = "nothing attached";

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ bool ProgramOnPath(const std::string& name) {
   }
 }
 
-int RunShellCommand(const std::string& line, const std::string& argument) {
+int RunShellCommand(const std::string& line, const std::string& argument,
+                    const std::function<void(int)>& await) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -98,6 +100,14 @@ int RunShellCommand(const std::string& line, const std::string& argument) {
   } while (got < 0 && errno == EINTR);
   close(report[0]);
 
+  if (await) {
+    // A descriptor of the child that polls readable once it has ended.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+      await(pidfd);
+      close(pidfd);
+    }
+  }
   int status = 0;
   pid_t r;
   do {

@@ -1,6 +1,7 @@
 // Running a command line through the system shell.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace rcv {
@@ -9,8 +10,11 @@ namespace rcv {
 // "$0", the name the shell's own messages give), and waits for it to end,
 // ignoring SIGINT and SIGQUIT meanwhile as system() does.  Returns the exit
 // status, or 128 plus the signal number that ended the shell.  Throws
-// ProgramError when the shell cannot be started.
-int RunShellCommand(const std::string& line, const std::string& argument);
+// ProgramError when the shell cannot be started.  `await`, when given,
+// waits instead of blocking: it is handed a descriptor that becomes
+// readable once the shell has ended, and returns when it has.
+int RunShellCommand(const std::string& line, const std::string& argument,
+                    const std::function<void(int)>& await = {});
 
 // Whether the shell would find `name` as a program: with a "/" the file
 // itself, else the first of that name along PATH ("/bin:/usr/bin" when

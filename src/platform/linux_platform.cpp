@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "platform/linux_clock.h"
 #include "platform/linux_command.h"
@@ -142,30 +143,33 @@ void LinuxPlatform::WaitSerial(double deadline) { WaitFor(deadline, false); }
 // Keys typed while `keys` is false are collected (a Ctrl-C among them still
 // ends the wait) and stay queued for the next read.
 void LinuxPlatform::WaitFor(double deadline, bool keys) {
+  std::vector<pollfd> fds;
   for (;;) {
     if (QuitRequested() || (keys && !keys_.empty() && !KeysHeld())) return;
+    if (server_ && server_->HasEvents()) return;
     serial_.Service();
     if (serial_.HasKeptBytes()) return;
     const double now = Now();
     if (now >= deadline) return;
     UpdateScreen();
 
-    pollfd fds[3];
-    nfds_t count = 0;
+    fds.clear();
     int terminal_index = -1;
     int serial_index = -1;
-    if (g_wake[0] >= 0) fds[count++] = pollfd{g_wake[0], POLLIN, 0};
+    if (g_wake[0] >= 0) fds.push_back(pollfd{g_wake[0], POLLIN, 0});
     if (terminal_ && !terminal_gone_) {
-      terminal_index = static_cast<int>(count);
-      fds[count++] = pollfd{terminal_->InputFd(), POLLIN, 0};
+      terminal_index = static_cast<int>(fds.size());
+      fds.push_back(pollfd{terminal_->InputFd(), POLLIN, 0});
     }
     if (serial_.PollFd() >= 0) {
-      serial_index = static_cast<int>(count);
-      fds[count++] = pollfd{serial_.PollFd(), POLLIN, 0};
+      serial_index = static_cast<int>(fds.size());
+      fds.push_back(pollfd{serial_.PollFd(), POLLIN, 0});
     }
+    const std::size_t server_index = fds.size();
+    if (server_) server_->AddPollFds(fds);
     ++sleeps_;
-    const int ready =
-        PollOrPause(fds, count, PollTimeout(std::min(deadline, serial_.RetryDue()) - now));
+    const int ready = PollOrPause(fds.data(), fds.size(),
+                                  PollTimeout(std::min(deadline, serial_.RetryDue()) - now));
     if (ready <= 0) continue;
     if (g_wake[0] >= 0 && fds[0].revents) DrainWakePipe();
     if (terminal_index >= 0 && (fds[terminal_index].revents & (POLLHUP | POLLERR | POLLNVAL))) {
@@ -173,11 +177,13 @@ void LinuxPlatform::WaitFor(double deadline, bool keys) {
       Collect();
       terminal_gone_ = true;
     }
+    if (server_) server_->OnPollEvents(fds, server_index);
     if (serial_index >= 0 && serial_.OnPollEvents(fds[serial_index].revents)) return;
   }
 }
 
-int LinuxPlatform::RunCommand(const std::string& line, const std::string& argument) {
+int LinuxPlatform::RunCommand(const std::string& line, const std::string& argument,
+                              const std::function<void()>& meanwhile) {
   UpdateScreen();
   struct Handover {
     LinuxPlatform& p;
@@ -191,12 +197,30 @@ int LinuxPlatform::RunCommand(const std::string& line, const std::string& argume
       }
     }
   } handover(*this);
-  return RunShellCommand(line, argument);
+  if (!server_) return RunShellCommand(line, argument);
+  // The server's clients are served while the command runs; the terminal
+  // belongs to the command meanwhile and is not read.
+  return RunShellCommand(line, argument, [this, &meanwhile](int ended) {
+    std::vector<pollfd> fds;
+    for (;;) {
+      fds.assign(1, pollfd{ended, POLLIN, 0});
+      server_->AddPollFds(fds);
+      if (PollOrPause(fds.data(), fds.size(), -1) < 0) continue;
+      server_->OnPollEvents(fds, 1);
+      if (meanwhile && server_->HasEvents()) meanwhile();
+      if (fds[0].revents != 0) return;
+    }
+  });
 }
 
 std::string LinuxPlatform::Environment(const std::string& name) const {
   const char* value = std::getenv(name.c_str());
   return value != nullptr ? value : "";
+}
+
+StreamServer* LinuxPlatform::Listen(const std::string& host, int port, std::string& reason) {
+  server_ = LinuxStreamServer::Listen(host, port, reason);
+  return server_.get();
 }
 
 std::unique_ptr<Platform> StartLinuxPlatform() {

@@ -12,6 +12,7 @@
 #include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
+#include "platform/linux_stream_server.h"
 #include "platform/linux_terminal.h"
 #include "platform/platform.h"
 
@@ -64,9 +65,13 @@ class LinuxPlatform : public Platform {
   }
   std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
 
-  int RunCommand(const std::string& line, const std::string& argument) override;
+  using Platform::RunCommand;
+  int RunCommand(const std::string& line, const std::string& argument,
+                 const std::function<void()>& meanwhile) override;
   bool CommandExists(const std::string& name) const override { return ProgramOnPath(name); }
   std::string Environment(const std::string& name) const override;
+
+  StreamServer* Listen(const std::string& host, int port, std::string& reason) override;
 
   std::string LocalDateTime() const override { return LocalDateTimeText(); }
   AppendResult AppendToFile(const std::string& name, std::string_view bytes,
@@ -80,6 +85,8 @@ class LinuxPlatform : public Platform {
   const SerialPort& serial() const { return serial_; }
   // How often Wait has gone to sleep.
   long sleeps() const { return sleeps_; }
+  // The server, once listening.
+  const LinuxStreamServer* server() const { return server_.get(); }
 
  private:
   // Takes what the signal handlers noted and the keys waiting.
@@ -92,6 +99,7 @@ class LinuxPlatform : public Platform {
   SerialPort serial_;
   PrinterPorts printers_{"/dev/parport", &serial_};
   std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<LinuxStreamServer> server_;
   mutable std::deque<std::string> keys_;
   mutable bool quit_typed_ = false;
   mutable bool terminal_gone_ = false;

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include "platform/stream_server.h"
 
 namespace rcv {
 
@@ -66,8 +69,9 @@ class Platform {
   // --- Clock: monotonic seconds. ---
   virtual double Now() const = 0;
 
-  // Sleeps until a key is waiting, serial bytes are waiting, a quit has
-  // been requested, or the clock reaches `deadline` (whichever is first).
+  // Sleeps until a key is waiting, serial bytes are waiting, the server has
+  // events, a quit has been requested, or the clock reaches `deadline`
+  // (whichever is first).
   // Returns at once when one of them already holds.  Pass kNoDeadline to
   // wait for an event only.
   static constexpr double kNoDeadline = 1e300;
@@ -103,14 +107,24 @@ class Platform {
   // --- Command interpreter: runs the line with the terminal handed over
   // and waits for it to end; returns its exit status.  The line finds
   // `argument` as its first parameter ("$1"), which the interpreter never
-  // parses. ---
-  virtual int RunCommand(const std::string& line, const std::string& argument) = 0;
+  // parses.  Meanwhile `meanwhile`, when given, runs whenever the server
+  // has events. ---
+  virtual int RunCommand(const std::string& line, const std::string& argument,
+                         const std::function<void()>& meanwhile) = 0;
+  int RunCommand(const std::string& line, const std::string& argument) {
+    return RunCommand(line, argument, {});
+  }
   // Whether `name` is a program the command interpreter can run: a file
   // that may be executed, by its path when `name` has a "/", else found
   // along PATH.
   virtual bool CommandExists(const std::string& name) const = 0;
   // The value of the environment variable `name`, "" when it is not set.
   virtual std::string Environment(const std::string& name) const = 0;
+
+  // --- Network: one TCP server. ---
+  // Listens on host:port; from then on the waits wake for its clients too.
+  // Nullptr, with the reason in words, when it cannot.
+  virtual StreamServer* Listen(const std::string& host, int port, std::string& reason) = 0;
 
   // --- Wall clock: the local date and time, "YYYY-MM-DDTHH:MM:SS". ---
   virtual std::string LocalDateTime() const = 0;

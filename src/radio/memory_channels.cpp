@@ -65,7 +65,8 @@ bool ChannelSeek(ProgramState& s, bool up, const ScanPacing& pacing) {
     // it stays silent); it never spins.
     ChannelSet(s, ChannelText(n));
     if (pacing.dwell) ScanDwell(s);
-    if (!ReadKeyNoWait(s).empty()) return false;
+    // A key, or a set from a remote client, ends the seek.
+    if (!ReadKeyNoWait(s).empty() || RemoteSetWaiting(s)) return false;
     // With nothing else to select, a locked-out channel is selected again
     // and again, but never stopped on.
     if (s.SquelchOpen && !ChannelLockedOut(s.LockOuts, n)) {

@@ -65,7 +65,9 @@ void Step(ProgramState& s, bool up, const ScanPacing& pacing, int& stuck) {
   StepTo(s, next, pacing, stuck);
 }
 
-bool KeyPressed(ProgramState& s) { return !ReadKeyNoWait(s).empty(); }
+// A key ends a seek, and is used up by it; a set from a remote client ends
+// it the same way, and is carried out once the seek has returned.
+bool KeyPressed(ProgramState& s) { return !ReadKeyNoWait(s).empty() || RemoteSetWaiting(s); }
 
 // A FrequencyText in whole units of 100 Hz: its digits without the last two
 // decimals ('0145.012600' gives 1450126).  Other texts (the no-frequency

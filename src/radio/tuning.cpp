@@ -83,17 +83,20 @@ void FreqSet(ProgramState& s) {
     ShowValue(s, s.Frequency, kFrequencyField);
     return;
   }
+  FreqSetTo(s, working);
+  // A typed frequency that went nowhere: the user learns why.
+  if (!AcceptableFrequency(working)) ShowKeyNotice(s, kFrequencyRange);
+}
+
+void FreqSetTo(ProgramState& s, const std::string& text) {
   // A receiver without a frequency (blank channel) gets FM with the first
   // typed frequency; the mode is shown but not sent.
   if (s.Frequency == kNoFrequency) {
     s.Mode = 'M';  // one character (assigning a literal trips a GCC 12 -Wrestrict false alarm)
     RefreshMode(s);
   }
-  SendFrequency(s, working);
-  if (!AcceptableFrequency(working)) {
-    RefreshFrequency(s);
-    ShowKeyNotice(s, kFrequencyRange);
-  }
+  SendFrequency(s, text);
+  if (!AcceptableFrequency(text)) RefreshFrequency(s);
 }
 
 void FreqUp(ProgramState& s) {

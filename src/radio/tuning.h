@@ -11,6 +11,9 @@ void SendFrequency(ProgramState& s, const std::string& text);
 void FreqRead(ProgramState& s);
 void ModeRead(ProgramState& s);
 void FreqSet(ProgramState& s);
+// What F does once the frequency has been typed: tunes to `text` (a blank
+// channel gets FM with it).
+void FreqSetTo(ProgramState& s, const std::string& text);
 void FreqUp(ProgramState& s);
 void FreqDown(ProgramState& s);
 void IncrSet(ProgramState& s);

@@ -69,12 +69,17 @@ bool ChannelScan(ScanType type) {
 }
 
 // The next key of a pause.  While the pause is watched, the squelch is
-// read between keys, and `resume` says when the rule ends the pause.
+// read between keys, and `resume` says when the rule ends the pause.  Sets
+// from remote clients are carried out meanwhile.
 std::string PauseKey(ProgramState& s, PauseWatch& watch, bool& resume) {
-  if (!Watched(s, watch)) return ReadKeyWaiting(s);
+  if (!Watched(s, watch)) return ReadCommandKey(s);
   for (;;) {
     std::string key = ReadKeyNoWait(s);
     if (!key.empty()) return key;
+    if (RemoteSetWaiting(s)) {
+      RunRemoteSets(s);
+      continue;
+    }
     if (s.io.Now() >= watch.next_look && LookAtSquelch(s, watch)) {
       resume = true;
       return {};
@@ -109,8 +114,9 @@ void ScanMode(ProgramState& s) {
     }
 
     // Paused: nothing to do until a key comes, so sleep until then (the
-    // receive handler still runs for reports made at the set).  On a
-    // signal, the resume rule may end the pause instead.
+    // receive handler still runs for reports made at the set, and sets from
+    // remote clients are carried out).  On a signal, the resume rule may
+    // end the pause instead.
     bool resume = false;
     const std::string key = UpperCaseKey(PauseKey(s, pause, resume));
     if (resume) {

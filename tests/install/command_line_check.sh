@@ -22,6 +22,8 @@ out="$(env -u TERM "$rcvdesk" --help </dev/null 2>err)"; status=$?
 check '[ $status -eq 0 ]' "--help exits 0 (got $status)"
 check '[[ "$out" == usage:* ]]' "--help starts with the usage"
 check 'grep -q -- --version <<<"$out"' "--help lists --version"
+check 'grep -q -- --rigctld <<<"$out"' "--help lists --rigctld"
+check 'grep -qi "no authentication" <<<"$out"' "--help warns that the protocol has no authentication"
 check '[ ! -s err ]' "--help writes nothing on stderr"
 check 'grep -q -- "--civ-address HEX" <<<"$out"' "--help lists --civ-address"
 check 'grep -q "IC-R7100 34" <<<"$out"' "--help gives the known addresses"
@@ -41,6 +43,8 @@ done <<'EOF'
 --version extra|--version takes no other arguments
 --help -x|--help takes no other arguments
 x|unexpected argument 'x'
+--rigctld 4532|unexpected argument '4532'
+--rigctld=4532 x|unexpected argument 'x'
 EOF
 
 # Without a terminal the program says which end is none, and leaves.
@@ -57,6 +61,18 @@ for args in "--civ-address=E0" "--civ-address 00" "--civ-address=1FF" "--civ-add
   check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
   check '[ -z "$out" ]' "'$args' writes nothing on stdout"
   check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^rcvdesk: --civ-address.*01 to DF" err' \
+    "'$args': one line on stderr (got '$(cat err)')"
+done
+
+# A --rigctld value that is no port, ADDRESS:PORT or [IPv6]:PORT: one line,
+# before any terminal, port or socket is touched.
+for args in "--rigctld=" "--rigctld=0" "--rigctld=65536" "--rigctld=::1:4532" "--rigctld=[::1]" \
+            "--rigctld=host:" "--civ-address=34 --rigctld=x"; do
+  # shellcheck disable=SC2086
+  out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
+  check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
+  check '[ -z "$out" ]' "'$args' writes nothing on stdout"
+  check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^rcvdesk: --rigctld=.*ADDRESS:PORT" err' \
     "'$args': one line on stderr (got '$(cat err)')"
 done
 

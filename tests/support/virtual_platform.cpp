@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace rcv {
 
@@ -65,7 +66,9 @@ void VirtualPlatform::WaitFor(double deadline, bool keys) {
   for (;;) {
     PullSerial();
     if (QuitRequested() || (keys && KeyDue()) || !rx_.empty() || deadline <= now) return;
+    if (listening && network.EventDue()) return;
     double next = deadline;
+    if (listening) next = std::min(next, network.NextDue());
     // Keys not yet due wake the clock too: a Ctrl-C among them ends any wait.
     for (const auto& k : keys_) {
       if (k.at > now) {
@@ -143,10 +146,100 @@ std::uint8_t VirtualPlatform::PortIn(std::uint16_t address) {
   return 0xFF;
 }
 
-int VirtualPlatform::RunCommand(const std::string& line, const std::string& argument) {
+int VirtualPlatform::RunCommand(const std::string& line, const std::string& argument,
+                                const std::function<void()>& meanwhile) {
   commands.push_back(line);
   command_arguments.push_back(argument);
+  // The command takes its time; the server's events due meanwhile are
+  // served as they come.
+  const double end = now + command_seconds;
+  while (listening && meanwhile && network.NextDue() <= end) {
+    now = std::max(now, network.NextDue());
+    const std::size_t takes = network.takes();
+    meanwhile();
+    if (network.takes() == takes) break;  // nobody takes them
+  }
+  now = std::max(now, end);
   return command_status;
+}
+
+StreamServer* VirtualPlatform::Listen(const std::string& host, int port, std::string& reason) {
+  listen_host = host;
+  listen_port = port;
+  if (!listen_failure.empty()) {
+    reason = listen_failure;
+    return nullptr;
+  }
+  listening = true;
+  return &network;
+}
+
+// --- The virtual stream server. ---
+
+void VirtualStreamServer::Schedule(double at, ServerEvent event) {
+  auto pos = std::upper_bound(scheduled_.begin(), scheduled_.end(), at,
+                              [](double t, const Scheduled& e) { return t < e.at; });
+  scheduled_.insert(pos, Scheduled{at, std::move(event)});
+}
+
+int VirtualStreamServer::Connect(double at) {
+  const int id = next_id_++;
+  Schedule(at, ServerEvent{ServerEvent::Kind::kOpened, id, {}});
+  return id;
+}
+
+void VirtualStreamServer::ClientSends(int client, std::string bytes, double at) {
+  Schedule(at, ServerEvent{ServerEvent::Kind::kReceived, client, std::move(bytes)});
+}
+
+void VirtualStreamServer::ClientCloses(int client, double at) {
+  Schedule(at, ServerEvent{ServerEvent::Kind::kClosed, client, {}});
+}
+
+void VirtualStreamServer::TakeEvents(std::vector<ServerEvent>& events) {
+  ++takes_;
+  for (ServerEvent& e : ready_) events.push_back(std::move(e));
+  ready_.clear();
+  while (!scheduled_.empty() && scheduled_.front().at <= now_) {
+    ServerEvent e = std::move(scheduled_.front().event);
+    scheduled_.pop_front();
+    // Nothing more comes from a client the program has closed.
+    if (e.kind == ServerEvent::Kind::kOpened) open_.insert(e.client);
+    if (!open_.count(e.client)) continue;
+    if (e.kind == ServerEvent::Kind::kClosed) open_.erase(e.client);
+    events.push_back(std::move(e));
+  }
+}
+
+void VirtualStreamServer::Send(int client, std::string_view bytes) {
+  if (!open_.count(client)) return;
+  sent_[client].append(bytes);
+  const auto held = held_.find(client);
+  if (held == held_.end()) return;
+  held->second += bytes.size();
+  if (held->second > kMostHeldOutput) {
+    open_.erase(client);
+    closed_by_program_.insert(client);
+    ready_.push_back(ServerEvent{ServerEvent::Kind::kClosed, client, {}});
+  }
+}
+
+void VirtualStreamServer::Close(int client) {
+  if (open_.erase(client)) closed_by_program_.insert(client);
+}
+
+std::string VirtualStreamServer::SentTo(int client) const {
+  const auto it = sent_.find(client);
+  return it == sent_.end() ? std::string() : it->second;
+}
+
+bool VirtualStreamServer::EventDue() const {
+  return !ready_.empty() || (!scheduled_.empty() && scheduled_.front().at <= now_);
+}
+
+double VirtualStreamServer::NextDue() const {
+  if (!ready_.empty()) return now_;
+  return scheduled_.empty() ? Platform::kNoDeadline : scheduled_.front().at;
 }
 
 std::string VirtualPlatform::LocalDateTime() const {

@@ -28,6 +28,53 @@ class SerialPeer {
   virtual double NextDue() const = 0;
 };
 
+// The stream server for tests: clients are scripted at virtual times, and
+// everything the program sends each client is kept.
+class VirtualStreamServer : public StreamServer {
+ public:
+  explicit VirtualStreamServer(const double& clock) : now_(clock) {}
+
+  void TakeEvents(std::vector<ServerEvent>& events) override;
+  void Send(int client, std::string_view bytes) override;
+  void Close(int client) override;
+
+  // --- Scripting, for tests. ---
+  // A client that connects at `at`; returns its number.
+  int Connect(double at);
+  void ClientSends(int client, std::string bytes, double at);
+  void ClientCloses(int client, double at);
+  // A client that reads nothing from now on: what it is sent is held, and
+  // past the bound the server closes it.
+  void StopsReading(int client) { held_[client]; }
+
+  // Everything the program sent to a client, in order.
+  std::string SentTo(int client) const;
+  bool ClosedByProgram(int client) const { return closed_by_program_.count(client) > 0; }
+
+  // Whether an event is due by the clock, and when the next one is.
+  bool EventDue() const;
+  double NextDue() const;
+  // How often the program has taken events.
+  std::size_t takes() const { return takes_; }
+
+ private:
+  struct Scheduled {
+    double at;
+    ServerEvent event;
+  };
+  void Schedule(double at, ServerEvent event);
+
+  std::deque<Scheduled> scheduled_;  // in time order
+  std::vector<ServerEvent> ready_;   // due at once (a client closed for not reading)
+  std::map<int, std::string> sent_;
+  std::map<int, std::size_t> held_;
+  std::set<int> open_;
+  std::set<int> closed_by_program_;
+  int next_id_ = 1;
+  std::size_t takes_ = 0;
+  const double& now_;
+};
+
 // Thrown by Wait when the program would sleep with nothing left to wake it:
 // no deadline, no scripted key, nothing due on the serial line.
 struct VirtualIdle {};
@@ -61,7 +108,9 @@ class VirtualPlatform : public Platform {
   void PortOut(std::uint16_t address, std::uint8_t value) override;
   std::uint8_t PortIn(std::uint16_t address) override;
 
-  int RunCommand(const std::string& line, const std::string& argument) override;
+  using Platform::RunCommand;
+  int RunCommand(const std::string& line, const std::string& argument,
+                 const std::function<void()>& meanwhile) override;
   bool CommandExists(const std::string& name) const override {
     return installed_commands.count(name) > 0;
   }
@@ -69,6 +118,8 @@ class VirtualPlatform : public Platform {
     const auto it = environment.find(name);
     return it != environment.end() ? it->second : "";
   }
+
+  StreamServer* Listen(const std::string& host, int port, std::string& reason) override;
 
   std::string LocalDateTime() const override;
   AppendResult AppendToFile(const std::string& name, std::string_view bytes,
@@ -108,13 +159,23 @@ class VirtualPlatform : public Platform {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
   std::function<std::uint8_t(std::uint16_t status_address, std::uint8_t data)> printer_status;
 
-  // Command lines run with their arguments, and the status each returns.
+  // Command lines run with their arguments, and the status each returns;
+  // each runs this long in virtual time.
   std::vector<std::string> commands;
   std::vector<std::string> command_arguments;
   int command_status = 0;
+  double command_seconds = 0;
   // The programs the command interpreter finds, and the environment.
   std::set<std::string> installed_commands;
   std::map<std::string, std::string> environment;
+
+  // The network: the server, whether it listens, where, and why it cannot
+  // (when set, Listen fails with it).
+  VirtualStreamServer network{now};
+  bool listening = false;
+  std::string listen_host;
+  int listen_port = 0;
+  std::string listen_failure;
 
   // The wall clock: seconds since 1970-01-01T00:00:00 local time when the
   // virtual clock reads 0.

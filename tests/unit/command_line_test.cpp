@@ -87,9 +87,54 @@ TEST(CommandLineTest, AddressesOutsideTheRangeAreRefused) {
   }
 }
 
+// --rigctld alone serves on the default address; with a value, where the
+// value says; beside --civ-address in either order.
+TEST(CommandLineTest, ServerAddresses) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* host;  // null: refused with one line
+    int port;
+    int address;
+  };
+  for (const Case& c : {
+           Case{{"--rigctld"}, "127.0.0.1", 4532, 0x08},
+           Case{{"--rigctld=4533"}, "127.0.0.1", 4533, 0x08},
+           Case{{"--rigctld=0.0.0.0:4532"}, "0.0.0.0", 4532, 0x08},
+           Case{{"--rigctld=[::1]:4532"}, "::1", 4532, 0x08},
+           Case{{"--civ-address=34", "--rigctld"}, "127.0.0.1", 4532, 0x34},
+           Case{{"--rigctld=4533", "--civ-address", "4A"}, "127.0.0.1", 4533, 0x4A},
+           Case{{"--rigctld="}, nullptr, 0, 0},
+           Case{{"--rigctld=0"}, nullptr, 0, 0},
+           Case{{"--rigctld=[::1]"}, nullptr, 0, 0},
+           Case{{"--rigctld=a b:1"}, nullptr, 0, 0},
+           Case{{"--rigctld=\x1b[2J:1"}, nullptr, 0, 0},
+       }) {
+    const CommandLine parsed = Parse(c.arguments);
+    if (!c.host) {
+      EXPECT_EQ(parsed.action, Action::kRefused) << Shown(c.arguments);
+      const std::string& line = parsed.complaint;
+      EXPECT_EQ(line.rfind("rcvdesk: --rigctld=", 0), 0u) << line;
+      EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+      EXPECT_EQ(line.find('\x1b'), std::string::npos) << Shown(c.arguments);
+      continue;
+    }
+    ASSERT_EQ(parsed.action, Action::kRun) << Shown(c.arguments);
+    ASSERT_TRUE(parsed.rigctld) << Shown(c.arguments);
+    EXPECT_EQ(parsed.rigctld->host, c.host);
+    EXPECT_EQ(parsed.rigctld->port, c.port);
+    EXPECT_EQ(parsed.receiver_address, c.address);
+  }
+  // Without the option nothing listens.
+  EXPECT_FALSE(Parse({}).rigctld);
+  EXPECT_FALSE(Parse({"--civ-address=34"}).rigctld);
+  // "--rigctld 4533": the port is no argument of the option.
+  EXPECT_EQ(Parse({"--rigctld", "4533"}).action, Action::kRefused);
+}
+
 TEST(CommandLineTest, HelpNamesTheOptionAndKnownAddresses) {
   const std::string help = kHelpText;
-  for (const char* text : {"--civ-address HEX", "IC-R7000 08", "IC-R7100 34", "--version"}) {
+  for (const char* text : {"--civ-address HEX", "IC-R7000 08", "IC-R7100 34", "--version",
+                           "--rigctld[=[ADDRESS:]PORT]", "no authentication"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }
