@@ -76,14 +76,14 @@ install: all
 # The files install puts there, and the directory of the sample database.
 uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/rcvdesk" "$(DESTDIR)$(PREFIX)/bin/r7000sim" \
-	  "$(DESTDIR)$(PREFIX)/share/man/man1/rcvdesk.1" "$(DESTDIR)$(PREFIX)/share/man/man1/r7000sim.1" \
+	  "$(DESTDIR)$(PREFIX)/share/man/man1/rcvdesk.1.gz" "$(DESTDIR)$(PREFIX)/share/man/man1/r7000sim.1.gz" \
 	  "$(DESTDIR)$(PREFIX)/share/rcvdesk/RCVDESK.DB"
 	rmdir "$(DESTDIR)$(PREFIX)/share/rcvdesk" 2>/dev/null || true
 
 # Release binaries without the tests; dependencies from the libraries linked.
 package:
 	@tools/install-deps.sh --package
-	@$(call configured,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DRCV_TESTS=OFF $(RELEASE))
+	@$(call configured,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DRCV_TESTS=OFF -DRCV_DEBIAN_DOCS=ON $(RELEASE))
 	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target rcvdesk r7000sim
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	@ls $(PACKAGE_DIR)/*.deb

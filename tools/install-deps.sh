@@ -9,7 +9,7 @@ case "${1:-}" in
   --build) packages=("${build[@]}") ;;
   --package) packages=("${build[@]}" dpkg-dev) ;;
   *) packages=("${build[@]}" dpkg-dev libgtest-dev libgmock-dev libvterm-dev libhamlib-utils
-               mandoc clang libclang-rt-dev libbenchmark-dev unicode-data) ;;
+               mandoc lintian clang libclang-rt-dev libbenchmark-dev unicode-data) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -86,7 +86,8 @@ void ConfigurationScreen(ProgramState& s) {
     } else if (c == 'L') {
       // A value without integer digits would be accepted by the editor
       // without a key, and the repetition below would never end.
-      if (s.LptNumber.empty() || s.LptNumber[0] == '.') s.LptNumber = "1";
+      // (Assigned as one character: a literal trips GCC 12's -Wrestrict.)
+      if (s.LptNumber.empty() || s.LptNumber[0] == '.') s.LptNumber.assign(1, '1');
       do {
         EditNumberField(s, s.LptNumber, kLptField);
       } while (!AcceptedLptNumber(s.LptNumber));

@@ -64,10 +64,30 @@ std::string SaveFailureText(const ProgramError& error) {
          " not saved: " + FailureReason(error);
 }
 
-void SaveSettingsForExit(ProgramState& s) {
+namespace {
+
+// The settings file could not be read at start-up: the run began from the
+// defaults, and saving them over it would lose every setting it holds.
+NotSaved KeptUnread(const ProgramState& s) {
+  return {kSettingsFileName, " could not be read: not saved",
+          " could not be read (" + s.SettingsUnread + "): not saved"};
+}
+
+}  // namespace
+
+std::optional<NotSaved> SaveSettingsForExit(ProgramState& s) {
   // Bytes still in the port reach Frequency and Mode before they are saved.
   RunReceiveHandler(s);
-  if (s.SettingsLoaded) WriteSettings(s);
+  if (!s.SettingsLoaded) return std::nullopt;
+  if (!s.SettingsUnread.empty()) return KeptUnread(s);
+  try {
+    WriteSettings(s);
+  } catch (const ProgramError& error) {
+    const std::string why = " not saved: " + FailureReason(error);
+    return NotSaved{error.file.empty() ? std::string(kSettingsFileName) : ShownName(error), why,
+                    why};
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -87,7 +107,10 @@ std::string FaultText(std::string_view fault) {
 
 int FatalError(ProgramState& s, const ProgramError& error, std::string_view fault) {
   std::string saved;
-  if (s.SettingsLoaded && !s.SaveFailed) {
+  if (!s.SettingsUnread.empty()) {
+    const NotSaved kept = KeptUnread(s);
+    saved = kept.name + kept.on_terminal + '\n';
+  } else if (s.SettingsLoaded && !s.SaveFailed) {
     try {
       WriteSettings(s);
     } catch (const ProgramError& e) {
@@ -107,7 +130,7 @@ int FatalError(ProgramState& s, const ProgramError& error, std::string_view faul
   if (!fault.empty()) words += " (" + FaultText(fault) + ")";
   words += '\n';
   words += saved;
-  s.io.Write(words);
+  s.io.WriteLines(words);
   s.LastWords = words;
   return 1;
 }
@@ -127,11 +150,8 @@ void EndProgram(ProgramState& s, int status, const std::string& last_words) {
 }
 
 void OrderlyExit(ProgramState& s) {
-  try {
-    SaveSettingsForExit(s);
-  } catch (const ProgramError& e) {
-    EndProgram(s, 1, SaveFailureText(e) + '\n');
-  }
+  if (const auto why = SaveSettingsForExit(s))
+    EndProgram(s, 1, why->name + why->on_terminal + '\n');
   EndProgram(s, 0);
 }
 

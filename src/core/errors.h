@@ -1,6 +1,7 @@
 // Error numbers, their messages, and the ways the program ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,18 @@ std::string FailureReason(const ProgramError& error);
 // ("RCVDESK.CFG not saved: No space left on device").
 std::string SaveFailureText(const ProgramError& error);
 
+// Why the settings were not saved at the exit: the file's name, and what
+// follows it on row 17 and, with the reason in full, on the terminal.
+struct NotSaved {
+  std::string name;
+  std::string on_row;       // " not saved: No space left on device"
+  std::string on_terminal;  // the same, or with more words than row 17 has room for
+};
+
 // Saves the settings once they have been read (a quit at the damaged-file
-// message keeps that file).  Throws ProgramError when the save fails.
-void SaveSettingsForExit(ProgramState& s);
+// message keeps that file).  Nothing when saved, else why not: the save
+// failed, or the file could not be read at start-up and is kept as it is.
+std::optional<NotSaved> SaveSettingsForExit(ProgramState& s);
 
 // Closes the serial port if it is open.
 void ClosePort(ProgramState& s);

@@ -79,16 +79,20 @@ LockOutList ParseLockOuts(std::string_view text) {
     LockOutLine line;
     const std::size_t lf = text.find('\n');
     std::string_view body = text.substr(0, lf);
+    std::string_view end;
     if (lf == std::string_view::npos) {
       text = {};
     } else {
       text.remove_prefix(lf + 1);
-      line.end = "\n";
+      end = "\n";
       if (body.ends_with('\r')) {
         body.remove_suffix(1);
-        line.end = "\r\n";
+        end = "\r\n";
       }
     }
+    // Each assigned once, from a view: GCC 12 warns of an uninitialised
+    // read when the end is assigned twice.
+    line.end = std::string(end);
     line.text = std::string(body);
     Understand(line, list.lines.empty());
     list.lines.push_back(std::move(line));

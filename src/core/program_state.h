@@ -106,6 +106,12 @@ struct ProgramState {
   std::size_t EchoMatched = 0;
   bool CollisionSeen = false;
   std::size_t BytesSinceWrite = 0;
+  // Commands in a row that the receiver left unanswered (counted up to the
+  // notice), and whether row 17 says so.
+  int UnansweredCommands = 0;
+  bool SilenceNoticeShown = false;
+  // A notice on row 17 that the next key takes away.
+  bool KeyNoticeShown = false;
   // Why the serial port did not open, shown with the configuration screen
   // that follows; empty once it is open.
   std::string PortFailure;
@@ -130,7 +136,10 @@ struct ProgramState {
 
   // Main loop.
   std::string LookaheadKey;
-  double LastKeyTime = -1e9;  // far in the past: identification due at once
+  // The last key (or remote set), or the last frequency the receiver
+  // reported on its own: the identification follows one second later.  Far in the past at
+  // first, so that it is due at once.
+  double LastActivityTime = -1e9;
 
   // Scan mode, kept from one visit to the next during a run.
   std::string LastScanStop;
@@ -144,10 +153,9 @@ struct ProgramState {
   LockOutList LockOuts;
   std::string LockOutFileProblem;
   // What stands on the screen for the lock-outs: the marks beside the
-  // frequency and the channel, and a notice on row 17 until the next key.
+  // frequency and the channel.
   bool FrequencyLockMarkShown = false;
   bool ChannelLockMarkShown = false;
-  bool LockOutNoticeShown = false;
 
   // Scan mode's resume rule, kept for the whole run.
   ResumeRule Resume = ResumeRule::kOff;
@@ -165,6 +173,11 @@ struct ProgramState {
   // The last save of the settings failed (a fatal error then does not try
   // it again).
   bool SaveFailed = false;
+  // Why the settings file could not be read at start-up ("Permission
+  // denied"), "" when it was.  Such a file is never written over: the run
+  // started from the defaults, and saving them would lose every setting in
+  // it.
+  std::string SettingsUnread;
 
   // What a fatal error wrote, for the terminal to show once it is restored.
   std::string LastWords;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/errors.h"
 #include "core/events.h"
 #include "core/program_state.h"
 #include "library/text_utils.h"
@@ -167,7 +168,12 @@ std::string NumberText(long value) {
   // has one too.
   const unsigned long magnitude =
       value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+  // Built by appending: GCC 12 sees a -Wrestrict overlap in a literal put
+  // before a string.
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(magnitude);
+  text += ' ';
+  return text;
 }
 
 void WriteSettings(ProgramState& s) {
@@ -186,8 +192,11 @@ bool ReadSettings(ProgramState& s) {
     std::string bytes;
     try {
       bytes = ReadWholeFile(kSettingsFileName);
-    } catch (const ProgramError&) {
-      throw BadFile{};  // a file that cannot be read is no good either
+    } catch (const ProgramError& error) {
+      // Not damaged: unreadable (a permission, a directory, the disk).  It
+      // may hold every setting and channel, so it is kept as it is.
+      s.SettingsUnread = FailureReason(error);
+      return false;
     }
     LineReader file(std::move(bytes));
     ReadHeader(s, file);

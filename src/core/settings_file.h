@@ -14,7 +14,8 @@ struct ProgramState;
 void WriteSettings(ProgramState& s);
 
 // Reads the file into the state.  False when the file is damaged or cannot
-// be read; what was read up to the damage is kept.
+// be read; what was read up to the damage is kept.  A file that cannot be
+// read at all leaves the reason in SettingsUnread.
 bool ReadSettings(ProgramState& s);
 
 // The number format of the file: one blank (or '-'), the digits, one blank.

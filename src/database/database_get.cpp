@@ -86,7 +86,7 @@ void DatabaseGet(ProgramState& s) {
   const std::string problem = SearchDatabase(s.DatabaseName, terms, take);
   if (!problem.empty()) {
     // Whatever was loaded before a read failed stays; nothing is cleared.
-    ShowRowNotice(s, s.DatabaseName + ": " + problem);
+    ShowNamedNotice(s, s.DatabaseName, ": " + problem);
     return;
   }
   // ClearChannel selects the channel shown and forgets its entry.

@@ -61,24 +61,40 @@ CommandLine Refused(std::string complaint) {
   return c;
 }
 
-// The complaint about a --civ-address value, printable whatever it holds.
-std::string BadAddress(std::string_view value) {
+// An argument as the complaint shows it: printable whatever it holds, and
+// not too long for the terminal's line.
+std::string Shown(std::string_view value, std::size_t longest) {
   std::string shown;
-  for (char ch : value.substr(0, 16)) {
+  for (char ch : value.substr(0, longest)) {
     shown += ch >= ' ' && ch <= '~' ? ch : '?';
   }
-  return "rcvdesk: --civ-address '" + shown +
+  return shown;
+}
+
+// The complaint about a --civ-address value.
+std::string BadAddress(std::string_view value) {
+  return "rcvdesk: --civ-address '" + Shown(value, 16) +
          "': one hexadecimal byte from 01 to DF expected (08 for an IC-R7000)\n";
 }
 
-// The complaint about a --rigctld value, printable whatever it holds.
+// The complaint about a --rigctld value.
 std::string BadListenAddress(std::string_view value) {
-  std::string shown;
-  for (char ch : value.substr(0, 64)) {
-    shown += ch >= ' ' && ch <= '~' ? ch : '?';
-  }
-  return "rcvdesk: --rigctld='" + shown +
+  return "rcvdesk: --rigctld='" + Shown(value, 64) +
          "': PORT, ADDRESS:PORT or [IPv6]:PORT expected, the port from 1 to 65535\n";
+}
+
+// What the program does not take, named, then the usage.
+std::string NotTaken(std::string_view arg) {
+  constexpr std::size_t kLongest = 60;
+  std::string named;
+  if (arg == "--help" || arg == "--version") {
+    named = std::string(arg) + " takes no other arguments";
+  } else if (arg.starts_with('-')) {
+    named = "unknown option '" + Shown(arg, kLongest) + "'";
+  } else {
+    named = "unexpected argument '" + Shown(arg, kLongest) + "'";
+  }
+  return "rcvdesk: " + named + "\n" + kUsage;
 }
 
 }  // namespace
@@ -133,7 +149,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (arg.starts_with(kAddressOption) && arg[kAddressOption.size()] == '=') {
       value = arg.substr(kAddressOption.size() + 1);
     } else {
-      return Refused(kUsage);
+      return Refused(NotTaken(arg));
     }
     const auto address = ParseCivAddress(*value);
     if (!address) return Refused(BadAddress(*value));

@@ -1,12 +1,14 @@
 #include "desk/main_loop.h"
 
+#include <string>
+#include <utility>
+
 #include "config/configuration_screen.h"
 #include "core/errors.h"
 #include "core/events.h"
 #include "core/program_state.h"
 #include "database/database.h"
 #include "library/text_utils.h"
-#include "library/unicode_text.h"
 #include "platform/keys.h"
 #include "radio/identification.h"
 #include "radio/memory_channels.h"
@@ -15,42 +17,58 @@
 #include "scan/lockout_keys.h"
 #include "scan/scan_mode.h"
 #include "screen/layout.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 
 namespace {
 
-// Esc: save and leave.  When the save fails, row 17 says why and asks
-// whether to leave anyway: Y ends with status 1, any other key returns to
-// the main screen, so that the user can make room, mend the permission or
-// choose another directory and press Esc again.
+// The question on row 17 after a save that failed: in line with the other
+// notices (from column 10) when it fits there, else from the frame, with
+// room for the cursor after it; a long name is shortened so that the
+// reason shows.  Returns the row's text and its column.
+std::pair<std::string, int> NotSavedQuestion(const NotSaved& not_saved) {
+  const std::string question = ".  Leave anyway (Y/N)? ";
+  constexpr int kNoticeColumn = 10;
+  constexpr int kFrameColumn = 2;
+  constexpr int kLastColumn = 79;  // the cursor after the question stays inside the frame
+  const auto room = [&](int column) {
+    return static_cast<std::size_t>(kLastColumn - column) - question.size();
+  };
+  std::string text = NameAndRest(not_saved.name, not_saved.on_row, room(kNoticeColumn));
+  if (text.ends_with(not_saved.on_row)) return {text + question, kNoticeColumn};
+  text = NameAndRest(not_saved.name, not_saved.on_row, room(kFrameColumn));
+  return {text + question, kFrameColumn};
+}
+
+// Esc: save and leave.  When the save fails, or the settings file could
+// not be read and is kept, row 17 says why and asks whether to leave
+// anyway: Y ends with status 1, any other key returns to the main screen,
+// so that the user can make room, mend the permission or choose another
+// directory and press Esc again.
 void LeaveWithEsc(ProgramState& s) {
-  try {
-    SaveSettingsForExit(s);
-  } catch (const ProgramError& error) {
-    const std::string why = SaveFailureText(error);
-    const std::string question = ".  Leave anyway (Y/N)? ";
-    const int room = 77 - static_cast<int>(question.size());
-    const std::string row = std::string(CutToWidth(why, room)) + question;
-    s.io.MoveCursor(kQuestionRow, 2);
-    s.io.Write(PadRight(row, 78));
-    s.io.MoveCursor(kQuestionRow, 2 + DisplayWidth(row));
-    s.io.ShowCursor(true);
-    const std::string key = ReadKeyWaiting(s);
-    s.io.ShowCursor(false);
-    if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') EndProgram(s, 1, why + '\n');
-    s.io.MoveCursor(kQuestionRow, 2);
-    s.io.Write(std::string(78, ' '));
-    return;
+  const auto not_saved = SaveSettingsForExit(s);
+  if (!not_saved) EndProgram(s, 0);
+  const auto [row, column] = NotSavedQuestion(*not_saved);
+  s.io.MoveCursor(kQuestionRow, 2);
+  s.io.Write(std::string(78, ' '));
+  s.io.MoveCursor(kQuestionRow, column);
+  s.io.Write(row);
+  s.io.ShowCursor(true);
+  const std::string key = ReadKeyWaiting(s);
+  s.io.ShowCursor(false);
+  if (key.size() == 1 && UpperCaseLetter(key[0]) == 'Y') {
+    EndProgram(s, 1, not_saved->name + not_saved->on_terminal + '\n');
   }
-  EndProgram(s, 0);
+  s.io.MoveCursor(kQuestionRow, 2);
+  s.io.Write(std::string(78, ' '));
 }
 
 }  // namespace
 
 void DispatchKey(ProgramState& s, const std::string& key) {
-  // A lock-out notice stands until the next key.
-  ClearLockOutNotice(s);
+  // A notice of the last key's stands until this one.
+  EndKeyNotice(s);
   if (IsExtendedKey(key)) {
     switch (key[1]) {
       case kScanUp: FreqUp(s); break;
@@ -90,7 +108,7 @@ bool MainLoopTurn(ProgramState& s) {
   // A set from a remote client is an operation like a key's, and the
   // identification follows it the same way.
   if (RemoteSetWaiting(s)) {
-    s.LastKeyTime = s.io.Now();
+    s.LastActivityTime = s.io.Now();
     RunRemoteSets(s);
     return false;
   }
@@ -108,18 +126,18 @@ bool MainLoopTurn(ProgramState& s) {
   }
 
   const double now = s.io.Now();
-  if (now >= s.LastKeyTime + 1.0) {
+  if (now >= s.LastActivityTime + 1.0) {
     IdentifyFrequency(s, s.Frequency);
-    s.LastKeyTime = now + 3600.0;
+    s.LastActivityTime = now + 3600.0;
   }
 
   if (key.empty()) return s.LookaheadKey.empty();
-  s.LastKeyTime = s.io.Now();
+  s.LastActivityTime = s.io.Now();
   DispatchKey(s, UpperCaseKey(key));
   return false;
 }
 
-void MainLoopPause(ProgramState& s) { WaitUntil(s, s.LastKeyTime + 1.0); }
+void MainLoopPause(ProgramState& s) { WaitUntil(s, s.LastActivityTime + 1.0); }
 
 void MainLoop(ProgramState& s) {
   for (;;) {

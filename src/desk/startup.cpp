@@ -19,25 +19,42 @@
 
 namespace rcv {
 
-void ReportBadSettingsFile(ProgramState& s) {
-  s.io.Write(std::string("File named '") + kSettingsFileName +
-             "' is no good.  You may wish to delete it so\n"
-             "that it can be recreated properly.\n"
-             "Press any key to continue...");
+// The settings file is there but cannot be read: why, and that it stays.
+void ReportUnreadableSettingsFile(ProgramState& s) {
+  s.io.WriteLines(std::string(kSettingsFileName) + ": " + s.SettingsUnread +
+                  "\n"
+                  "It is kept as it is: this run starts from the defaults and does not save.\n"
+                  "Press any key to continue...");
   WaitForKey(s);
-  s.io.Write("\n");
+  s.io.NewLine();
+}
+
+void ReportBadSettingsFile(ProgramState& s) {
+  s.io.WriteLines(std::string("File named '") + kSettingsFileName +
+                  "' is no good.  You may wish to delete it so\n"
+                  "that it can be recreated properly.\n"
+                  "Press any key to continue...");
+  WaitForKey(s);
+  s.io.NewLine();
 }
 
 void Startup(ProgramState& s) {
   // Saves that a crash interrupted left their temporary files behind.
   RemoveStaleTemporaries(kSettingsFileName);
   // The state was built with its defaults (step 1).  Only a file that is
-  // not there at all is created: one that is there but cannot be read is
-  // reported by ReadSettings, not replaced by the defaults.
-  if (!FileExists(kSettingsFileName) && !PathExists(kSettingsFileName)) WriteSettings(s);
+  // not there at all is created (also where a link to be followed points):
+  // one that is there but cannot be read is reported, never replaced by
+  // the defaults.
+  if (!PathExists(LinkTarget(kSettingsFileName))) WriteSettings(s);
   LoadFieldTable(s);
   LoadIncrementPresets(s);
-  if (!ReadSettings(s)) ReportBadSettingsFile(s);
+  if (!ReadSettings(s)) {
+    if (s.SettingsUnread.empty()) {
+      ReportBadSettingsFile(s);
+    } else {
+      ReportUnreadableSettingsFile(s);
+    }
+  }
   s.SettingsLoaded = true;
   ReadLockOuts(s);
   s.io.ClearScreen();

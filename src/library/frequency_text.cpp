@@ -80,7 +80,9 @@ std::string FormatFrequency(double mhz) {
   // the acceptance rule turns away.
   const double magnitude = std::min(-(mhz + 0.0000001), 9999.999999);
   if (magnitude <= 0) return HertzText(0);
-  return "-" + HertzText(static_cast<std::uint64_t>(magnitude * 1e6));
+  std::string text(1, '-');  // appended to: a literal before a string trips GCC 12's -Wrestrict
+  text += HertzText(static_cast<std::uint64_t>(magnitude * 1e6));
+  return text;
 }
 
 bool AcceptableFrequency(std::string_view text) {
@@ -114,7 +116,8 @@ std::string ChannelData(std::string_view text) {
 }
 
 std::string ChannelText(int n) {
-  const std::string t = "0" + std::to_string(n);
+  std::string t(1, '0');  // appended to: a literal before a string trips GCC 12's -Wrestrict
+  t += std::to_string(n);
   return t.substr(t.size() - 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rcv {
 
@@ -16,7 +17,22 @@ std::string FixedWidth(const std::string& text, int width);
 std::string CollapseSpaces(const std::string& text);
 // The n-th field (from 1) of `text` split at `separator`, or "".
 std::string ExtractField(const std::string& text, const std::string& separator, int n);
-// `text` as one word of a shell command line, in single quotes.
-std::string ShellQuoted(const std::string& text);
+// Three points, which every terminal shows.
+inline constexpr char kEllipsis[] = "...";
+// `text` when it fits in `width` columns, else its beginning and its end
+// with kEllipsis between them, `width` in all (less a column where a wide
+// character would not fit): a long path keeps its directory's start and
+// the file's own name.
+std::string ShortenMiddle(const std::string& text, std::size_t width);
+// `name` followed by `rest` ("RCVDESK.DB" and ": Permission denied") in at
+// most `width`: the name is shortened in the middle first, down to a few
+// characters, so that the reason after it shows; then the end is cut.
+std::string NameAndRest(const std::string& name, const std::string& rest, std::size_t width);
+// Whether `text` is nothing but white space (blank, tab, line end, ...).
+bool AllWhiteSpace(std::string_view text);
+// Whether every quote of a shell command line is closed (', ", `), and it
+// does not end in an escaping backslash: whatever is put after it stays
+// apart from it.
+bool ShellQuotesClosed(std::string_view line);
 
 }  // namespace rcv

@@ -274,6 +274,23 @@ std::string_view CutToWidth(std::string_view text, int width) {
   return text.substr(0, at);
 }
 
+std::string_view LastColumns(std::string_view text, int width) {
+  // Where each character begins, and the columns from there to the end.
+  std::vector<std::pair<std::size_t, int>> starts;
+  int total = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Character ch = CharacterAt(text, at);
+    const int columns = CharacterWidth(ch.c);
+    if (columns > 0 || starts.empty()) starts.emplace_back(at, total);
+    total += columns;
+    at += ch.length;
+  }
+  for (const auto& [at, before] : starts) {
+    if (total - before <= width) return text.substr(at);
+  }
+  return {};
+}
+
 std::size_t LastCharacterStart(std::string_view text) {
   std::size_t last = 0;
   for (std::size_t at = 0; at < text.size();) {

@@ -39,6 +39,9 @@ bool IsMark(char32_t c);
 // The longest start of `text` that takes at most `width` columns; a
 // character is never split, and marks stay with the character they sit on.
 std::string_view CutToWidth(std::string_view text, int width);
+// The longest end of `text` that takes at most `width` columns, beginning
+// at a character, never at one of its marks.
+std::string_view LastColumns(std::string_view text, int width);
 // Where the last character begins, its marks included (for a Backspace).
 std::size_t LastCharacterStart(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include "core/events.h"
 #include "core/program_state.h"
+#include "link/receiver_silence.h"
 #include "link/reply_parsing.h"
 #include "link/serial_port.h"
 #include "screen/field_editing.h"
@@ -72,7 +73,8 @@ class LineTurn {
     if (!follows_transceive_) return;
     if (s_.AnswerSeen) {
       s_.ReceiverAnswersTransceive = true;
-    } else if (s_.ReceiverAnswersTransceive && !WaitAnswer(s_, kTransceiveAnswerTimeout)) {
+    } else if (s_.ReceiverAnswersTransceive &&
+               !WaitForFlag(s_, s_.AnswerSeen, kTransceiveAnswerTimeout)) {
       s_.ReceiverAnswersTransceive = false;
     }
   }
@@ -174,11 +176,18 @@ void SendCommand(ProgramState& s, int command, std::string_view data) {
       ++timed_out;
     }
   }
-  if (timed_out >= kRepeatsBeforeNotice) ShowEchoNotice(s, false);
+  if (timed_out >= kRepeatsBeforeNotice) {
+    ShowEchoNotice(s, false);
+    ForgetSilenceNotice(s);  // the row is blank now
+  }
 }
 
 bool WaitAck(ProgramState& s, double timeout) { return WaitForFlag(s, s.AckSeen, timeout); }
 
-bool WaitAnswer(ProgramState& s, double timeout) { return WaitForFlag(s, s.AnswerSeen, timeout); }
+bool WaitAnswer(ProgramState& s, double timeout) {
+  const bool answered = WaitForFlag(s, s.AnswerSeen, timeout);
+  if (!answered) NoteUnanswered(s);
+  return answered;
+}
 
 }  // namespace rcv

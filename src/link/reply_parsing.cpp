@@ -3,6 +3,7 @@
 #include "core/program_state.h"
 #include "core/squelch.h"
 #include "library/frequency_text.h"
+#include "link/receiver_silence.h"
 #include "screen/refresh.h"
 
 namespace rcv {
@@ -109,6 +110,7 @@ void HandleFrame(ProgramState& s, std::string_view frame) {
   if (frame.size() < 3) return;
   if (frame[1] == static_cast<char>(s.ReceiverAddress)) {
     s.AnswerSeen = true;
+    NoteAnswer(s);
     const std::string_view data = frame.substr(3);
     switch (static_cast<unsigned char>(frame[2])) {
       case 0x00:
@@ -119,6 +121,9 @@ void HandleFrame(ProgramState& s, std::string_view frame) {
         ++s.FrequencyReports;
         s.SquelchOpen = SquelchTest(s);
         RefreshFrequency(s);
+        // The dial turned at the set: the new frequency is named a second
+        // later, as after a key.
+        if (frame[2] == '\x00') s.LastActivityTime = s.io.Now();
         return;
       case 0x01:
       case 0x04:

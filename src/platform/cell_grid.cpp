@@ -69,12 +69,6 @@ void CellGrid::Write(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const Character ch = CharacterAt(text, at);
     at += ch.length;
-    if (ch.c == '\r') continue;
-    if (ch.c == '\n') {
-      NewLine();
-      last = nullptr;
-      continue;
-    }
     const int width = CharacterWidth(ch.c);
     if (width == 0) {
       // A mark goes on the character before it; other characters of no

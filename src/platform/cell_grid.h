@@ -27,11 +27,13 @@ class CellGrid {
   void Clear();
   void MoveCursor(int row, int column);
   // Writes UTF-8 text at the cursor and moves it on by the columns each
-  // character takes, from column 80 to column 1 of the next row.  A control
-  // character shows as its PC glyph and never steers anything; "\n" moves
-  // to column 1 of the next row and scrolls only from row 25; "\r" is
-  // ignored.  Writing the last cell of row 25 never scrolls.
+  // character takes, from column 80 to column 1 of the next row.  Every
+  // character shows as itself, a control character as its PC glyph: text
+  // from a file never moves the cursor but by its columns.  Writing the
+  // last cell of row 25 never scrolls.
   void Write(std::string_view text);
+  // Column 1 of the next row; from row 25 the grid scrolls up one row.
+  void NewLine();
 
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
@@ -51,7 +53,6 @@ class CellGrid {
   unsigned TakeDirtyRows();
 
  private:
-  void NewLine();
   void Scroll();
   // Makes the cell at the cursor free for a character `width` columns
   // wide: wide characters cut in half there become blanks.

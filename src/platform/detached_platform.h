@@ -18,6 +18,7 @@ class DetachedPlatform final : public Platform {
   int CursorRow() const override { return 1; }
   int CursorColumn() const override { return 1; }
   void Write(std::string_view) override {}
+  void NewLine() override {}
   void ShowCursor(bool) override {}
 
   std::string ReadKey() override { return {}; }
@@ -37,7 +38,11 @@ class DetachedPlatform final : public Platform {
   std::uint8_t PortIn(std::uint16_t) override { return 0; }
 
   using Platform::RunCommand;
-  int RunCommand(const std::string&, const std::function<void()>&) override { return 127; }
+  int RunCommand(const std::string&, const std::string&, const std::function<void()>&) override {
+    return 127;
+  }
+  bool CommandExists(const std::string&) const override { return false; }
+  std::string Environment(const std::string&) const override { return {}; }
   StreamServer* Listen(const std::string&, int, std::string& reason) override {
     reason = "nothing attached";
     return nullptr;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 
 #include "library/cp437_text.h"
@@ -253,6 +254,17 @@ long TemporaryOwner(const std::string& entry, const std::string& base) {
   return std::stol(middle.substr(0, dash));
 }
 
+// A save writes its temporary file within seconds; one untouched for this
+// long belongs to no save going on, whatever process has its number now
+// (another pid namespace may have given it out again).
+constexpr std::time_t kStaleAfter = 10 * 60;
+
+bool Untouched(int directory, const char* name) {
+  struct stat st {};
+  if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return std::time(nullptr) - st.st_mtime >= kStaleAfter;
+}
+
 bool ProcessRuns(long pid) {
   if (pid == ::getpid()) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -319,7 +331,7 @@ void RemoveStaleTemporaries(const std::string& name) {
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     const long pid = TemporaryOwner(entry->d_name, base);
-    if (pid <= 0 || ProcessRuns(pid)) continue;
+    if (pid <= 0 || ProcessRuns(pid) || !Untouched(::dirfd(dir), entry->d_name)) continue;
     ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);

@@ -48,7 +48,7 @@ void ReplaceFile(const std::string& name, std::string_view bytes);
 
 // Removes the temporary files that saves of `name` interrupted by a crash
 // left beside it: exactly "<file>.<pid>-<n>.tmp", where no process <pid>
-// runs any more.
+// runs any more and that nobody has written for 10 minutes.
 void RemoveStaleTemporaries(const std::string& name);
 // Why `path` cannot name a file to edit: "" when it names a regular file or
 // nothing yet (the editor creates it), else the system's reason or "not a

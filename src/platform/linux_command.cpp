@@ -3,9 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -25,7 +28,31 @@ int StartErrorNumber(int error) {
 
 }  // namespace
 
-int RunShellCommand(const std::string& line, const std::function<void(int)>& await) {
+bool ProgramOnPath(const std::string& name) {
+  const auto runnable = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return runnable(name);
+  const char* path = std::getenv("PATH");
+  const std::string directories = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = directories.find(':', start);
+    std::string directory = directories.substr(start, colon - start);
+    // An empty entry is the current directory.  (One character assigned: a
+    // literal trips GCC 12's -Wrestrict.)
+    if (directory.empty()) directory.assign(1, '.');
+    if (runnable(directory + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    start = colon + 1;
+  }
+}
+
+int RunShellCommand(const std::string& line, const std::string& argument,
+                    const std::function<void(int)>& await) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -59,7 +86,8 @@ int RunShellCommand(const std::string& line, const std::function<void(int)>& awa
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     close(report[0]);
-    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", line.c_str(), "rcvdesk", argument.c_str(),
+          static_cast<char*>(nullptr));
     const int error = errno;
     [[maybe_unused]] ssize_t w = write(report[1], &error, sizeof error);
     _exit(127);

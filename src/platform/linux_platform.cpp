@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -104,7 +105,7 @@ void LinuxPlatform::Collect() const {
     g_resized = 0;
     terminal_->Resized();
   }
-  terminal_->ReadKeys(keys_, quit_typed_);
+  terminal_->ReadKeys(keys_, kMaxPendingKeys, quit_typed_);
 }
 
 void LinuxPlatform::UpdateScreen() {
@@ -181,7 +182,8 @@ void LinuxPlatform::WaitFor(double deadline, bool keys) {
   }
 }
 
-int LinuxPlatform::RunCommand(const std::string& line, const std::function<void()>& meanwhile) {
+int LinuxPlatform::RunCommand(const std::string& line, const std::string& argument,
+                              const std::function<void()>& meanwhile) {
   UpdateScreen();
   struct Handover {
     LinuxPlatform& p;
@@ -195,10 +197,10 @@ int LinuxPlatform::RunCommand(const std::string& line, const std::function<void(
       }
     }
   } handover(*this);
-  if (!server_) return RunShellCommand(line);
+  if (!server_) return RunShellCommand(line, argument);
   // The server's clients are served while the command runs; the terminal
   // belongs to the command meanwhile and is not read.
-  return RunShellCommand(line, [this, &meanwhile](int ended) {
+  return RunShellCommand(line, argument, [this, &meanwhile](int ended) {
     std::vector<pollfd> fds;
     for (;;) {
       fds.assign(1, pollfd{ended, POLLIN, 0});
@@ -211,6 +213,11 @@ int LinuxPlatform::RunCommand(const std::string& line, const std::function<void(
   });
 }
 
+std::string LinuxPlatform::Environment(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : "";
+}
+
 StreamServer* LinuxPlatform::Listen(const std::string& host, int port, std::string& reason) {
   server_ = LinuxStreamServer::Listen(host, port, reason);
   return server_.get();
@@ -218,6 +225,12 @@ StreamServer* LinuxPlatform::Listen(const std::string& host, int port, std::stri
 
 std::unique_ptr<Platform> StartLinuxPlatform() {
   std::setlocale(LC_ALL, "");
+  // Which end is no terminal is said as such: TERM is not to blame then.
+  for (const auto& [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {
+    if (isatty(fd)) continue;
+    std::fprintf(stderr, "rcvdesk: standard %s is not a terminal\n", name);
+    return nullptr;
+  }
   auto platform = std::make_unique<LinuxPlatform>();
   auto terminal = OpenCursesTerminal();
   if (!terminal) {

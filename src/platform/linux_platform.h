@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/linux_command.h"
 #include "platform/linux_files.h"
 #include "platform/linux_printer.h"
 #include "platform/linux_serial.h"
@@ -24,6 +25,11 @@ std::unique_ptr<Platform> StartLinuxPlatform();
 
 class LinuxPlatform : public Platform {
  public:
+  // Keys typed ahead that are kept; more are dropped as they are read (the
+  // main loop drops a backlog anyway), so that a paste of any size costs
+  // neither memory nor time.  Enough for any field's value and Enter.
+  static constexpr std::size_t kMaxPendingKeys = 64;
+
   // Without a terminal: the screen is kept but not shown, and no key comes.
   // SIGINT, SIGTERM and SIGHUP request a quit while the platform lives.
   LinuxPlatform();
@@ -38,6 +44,7 @@ class LinuxPlatform : public Platform {
   int CursorRow() const override { return screen_.CursorRow(); }
   int CursorColumn() const override { return screen_.CursorColumn(); }
   void Write(std::string_view bytes) override { screen_.Write(bytes); }
+  void NewLine() override { screen_.NewLine(); }
   void ShowCursor(bool visible) override { screen_.ShowCursor(visible); }
 
   std::string ReadKey() override;
@@ -59,7 +66,10 @@ class LinuxPlatform : public Platform {
   std::uint8_t PortIn(std::uint16_t address) override { return printers_.In(address); }
 
   using Platform::RunCommand;
-  int RunCommand(const std::string& line, const std::function<void()>& meanwhile) override;
+  int RunCommand(const std::string& line, const std::string& argument,
+                 const std::function<void()>& meanwhile) override;
+  bool CommandExists(const std::string& name) const override { return ProgramOnPath(name); }
+  std::string Environment(const std::string& name) const override;
 
   StreamServer* Listen(const std::string& host, int port, std::string& reason) override;
 

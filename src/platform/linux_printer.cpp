@@ -22,25 +22,44 @@ namespace {
 constexpr double kRetryInterval = 1.0;
 // A simulated port that does not answer within this time has failed.
 constexpr int kReplyTimeoutMs = 500;
+// A simulated port that does not take the connection within this time has
+// failed (its owner may never accept it).
+constexpr int kConnectTimeoutMs = 100;
 
+// Waits up to `timeout_ms` for `events` on `fd`.  A signal ends the wait as
+// a failure, so that a quit is never held up here.
+bool PollFor(int fd, short events, int timeout_ms) {
+  pollfd pfd{fd, events, 0};
+  return poll(&pfd, 1, timeout_ms) == 1 && (pfd.revents & events) != 0;
+}
+
+// The socket is never put in blocking mode: no call on it may hold the
+// program beyond a short wait.
 int ConnectSocket(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return -1;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  // A backlog that is full refuses at once (EAGAIN); a connection under way
+  // gets its short time.
+  int error = errno;
+  if (error == EINPROGRESS && PollFor(fd, POLLOUT, kConnectTimeoutMs)) {
+    socklen_t size = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+    if (error == 0) return fd;
   }
-  return fd;
+  close(fd);
+  return -1;
 }
 
 bool SendAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t n = send(fd, bytes, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
+    // A peer that stopped reading fills the socket: the port has failed.
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
@@ -174,18 +193,11 @@ bool PrinterPorts::ReadStatus(int index, std::uint8_t& status) {
     return true;
   }
   if (!SendAll(p.fd, "R", 1)) return false;
-  for (;;) {
-    pollfd pfd{p.fd, POLLIN, 0};
-    const int rc = poll(&pfd, 1, kReplyTimeoutMs);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0) return false;
-    unsigned char s = 0;
-    const ssize_t n = recv(p.fd, &s, 1, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n != 1) return false;
-    status = s;
-    return true;
-  }
+  if (!PollFor(p.fd, POLLIN, kReplyTimeoutMs)) return false;
+  unsigned char s = 0;
+  if (recv(p.fd, &s, 1, 0) != 1) return false;
+  status = s;
+  return true;
 }
 
 void PrinterPorts::Out(std::uint16_t address, std::uint8_t value) {

@@ -187,7 +187,7 @@ class CursesTerminal final : public Terminal {
 
   int InputFd() const override { return STDIN_FILENO; }
 
-  void ReadKeys(std::deque<std::string>& keys, bool& quit) override {
+  void ReadKeys(std::deque<std::string>& keys, std::size_t limit, bool& quit) override {
     if (!g_curses_active) return;
     int c;
     while ((c = wgetch(stdscr)) != ERR) {
@@ -208,7 +208,7 @@ class CursesTerminal final : public Terminal {
       }
       if (key == "\x03") {
         quit = true;
-      } else if (!key.empty()) {
+      } else if (!key.empty() && keys.size() < limit) {
         keys.push_back(std::move(key));
       }
     }

@@ -1,6 +1,7 @@
 // The terminal side of the Linux platform: keys in, the cell grid out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,8 +17,10 @@ class Terminal {
   virtual ~Terminal() = default;
   // The descriptor that becomes readable when keys arrive.
   virtual int InputFd() const = 0;
-  // Moves every key waiting into `keys`; Ctrl-C sets `quit` instead.
-  virtual void ReadKeys(std::deque<std::string>& keys, bool& quit) = 0;
+  // Reads every key waiting and adds it to `keys` while they number fewer
+  // than `limit`; the rest are dropped as they are read.  Ctrl-C sets
+  // `quit` instead.
+  virtual void ReadKeys(std::deque<std::string>& keys, std::size_t limit, bool& quit) = 0;
   // Brings the terminal up to date with `grid`; does nothing when nothing
   // has changed.
   virtual void Update(CellGrid& grid) = 0;

@@ -46,10 +46,20 @@ class Platform {
   virtual int CursorColumn() const = 0;
   // Writes text at the cursor and moves it on by the columns it takes
   // (2 for a wide character), from column 80 to column 1 of the next row.
-  // A control character shows as its PC glyph.  Writing the last cell of
-  // row 25 never scrolls; "\n" moves to column 1 of the next row and
-  // scrolls only from row 25; "\r" is ignored.
+  // Every character shows as itself, a control character as its PC glyph.
+  // Writing the last cell of row 25 never scrolls.
   virtual void Write(std::string_view text) = 0;
+  // Moves to column 1 of the next row; scrolls only from row 25.
+  virtual void NewLine() = 0;
+  // Lines of text at the cursor: each "\n" starts a new line.
+  void WriteLines(std::string_view text) {
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+      Write(text.substr(0, end));
+      NewLine();
+      text.remove_prefix(end + 1);
+    }
+    Write(text);
+  }
   virtual void ShowCursor(bool visible) = 0;
 
   // --- Keyboard. ---
@@ -96,10 +106,21 @@ class Platform {
   virtual std::uint8_t PortIn(std::uint16_t address) = 0;
 
   // --- Command interpreter: runs the line with the terminal handed over
-  // and waits for it to end; returns its exit status.  Meanwhile
-  // `meanwhile`, when given, runs whenever the server has events. ---
-  virtual int RunCommand(const std::string& line, const std::function<void()>& meanwhile) = 0;
-  int RunCommand(const std::string& line) { return RunCommand(line, {}); }
+  // and waits for it to end; returns its exit status.  The line finds
+  // `argument` as its first parameter ("$1"), which the interpreter never
+  // parses.  Meanwhile `meanwhile`, when given, runs whenever the server
+  // has events. ---
+  virtual int RunCommand(const std::string& line, const std::string& argument,
+                         const std::function<void()>& meanwhile) = 0;
+  int RunCommand(const std::string& line, const std::string& argument) {
+    return RunCommand(line, argument, {});
+  }
+  // Whether `name` is a program the command interpreter can run: a file
+  // that may be executed, by its path when `name` has a "/", else found
+  // along PATH.
+  virtual bool CommandExists(const std::string& name) const = 0;
+  // The value of the environment variable `name`, "" when it is not set.
+  virtual std::string Environment(const std::string& name) const = 0;
 
   // --- Network: one TCP server. ---
   // Listens on host:port; from then on the waits wake for its clients too.

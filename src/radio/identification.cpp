@@ -17,8 +17,24 @@ int ChannelHolding(const ProgramState& s, const std::string& frequency) {
   return 0;
 }
 
+namespace {
+
+// The channel the desk calls current, when its record holds `frequency`:
+// two channels may hold the same frequency, and taking the receiver's
+// selected one away from it would make PgUp and PgDn step from the wrong
+// place.  0 otherwise.
+int CurrentChannelHolding(const ProgramState& s, const std::string& frequency) {
+  const int current = ChannelNumber(s.Channel);
+  if (current < kFirstChannel || current > kLastChannel) return 0;
+  return s.ChannelTable[static_cast<std::size_t>(current)].Freq == frequency ? current : 0;
+}
+
+}  // namespace
+
 void IdentifyFrequency(ProgramState& s, const std::string& frequency) {
-  if (const int n = ChannelHolding(s, frequency)) {
+  int n = CurrentChannelHolding(s, frequency);
+  if (n == 0) n = ChannelHolding(s, frequency);
+  if (n != 0) {
     ShowDescription(s, n);
     s.Channel = ChannelText(n);
     ShowValue(s, s.Channel, kChannelField);

@@ -13,6 +13,16 @@ namespace {
 constexpr int kMessageColumn = 10;
 constexpr int kMessageWidth = 69;
 
+// Control characters as '?': a line feed in a description must not make a
+// second line of the log, nor an escape sequence reach whoever reads it.
+std::string WithoutControls(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return text;
+}
+
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -37,7 +47,7 @@ std::string SeekLogLine(const ProgramState& s, const std::string& when,
         TrimRight(s.ChannelTable[static_cast<std::size_t>(n)].Description);
     if (!description.empty()) line += ' ' + description;
   }
-  return line + '\n';
+  return WithoutControls(line) + '\n';
 }
 
 void LogSeekStop(ProgramState& s) {

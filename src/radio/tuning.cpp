@@ -1,6 +1,7 @@
 #include "radio/tuning.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/program_state.h"
 #include "library/frequency_text.h"
@@ -8,6 +9,7 @@
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 #include "screen/refresh.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -18,13 +20,28 @@ constexpr int kReadFrequency = 0x03;
 constexpr int kReadMode = 0x04;
 constexpr double kAnswerTimeout = 1.0;
 
-// Lets the user edit a copy of `target` in field n; stores it unless Esc.
-bool EditSetting(ProgramState& s, std::string& target, int n) {
+// What a typed value outside its range brings on row 17, as the prompts
+// give the ranges.
+constexpr char kFrequencyRange[] = "25.0000 to 1999.0000 MHz";
+constexpr char kStepRange[] = ".1 to 9999.9 kHz";
+
+// A tuning step that moves the frequency and that its field can hold.
+bool AcceptableStep(std::string_view text) {
+  const double khz = NumericValue(text);
+  return khz > 0 && khz <= 9999.9;
+}
+
+// Lets the user edit a copy of `target` in field n; stores it unless Esc,
+// or unless `acceptable` refuses it: then row 17 gives the `range` until
+// the next key.
+bool EditSetting(ProgramState& s, std::string& target, int n, bool (*acceptable)(std::string_view),
+                 const char* range) {
   std::string working = target;
   EditNumberField(s, working, n);
-  if (s.EscapePressed) {
+  if (s.EscapePressed || !acceptable(working)) {
     // The field shows the value in force again, not the digits typed.
     ShowValue(s, target, n);
+    if (!s.EscapePressed) ShowKeyNotice(s, range);
     return false;
   }
   target = working;
@@ -67,6 +84,8 @@ void FreqSet(ProgramState& s) {
     return;
   }
   FreqSetTo(s, working);
+  // A typed frequency that went nowhere: the user learns why.
+  if (!AcceptableFrequency(working)) ShowKeyNotice(s, kFrequencyRange);
 }
 
 void FreqSetTo(ProgramState& s, const std::string& text) {
@@ -89,7 +108,9 @@ void FreqDown(ProgramState& s) {
 }
 
 void IncrSet(ProgramState& s) {
-  if (EditSetting(s, s.Increment, kIncrementField)) RefreshIncrement(s);
+  if (EditSetting(s, s.Increment, kIncrementField, AcceptableStep, kStepRange)) {
+    RefreshIncrement(s);
+  }
 }
 
 void IncrUp(ProgramState& s) {
@@ -108,11 +129,15 @@ void ModeSet(ProgramState& s, const std::string& code) {
 }
 
 void UpperLimitSet(ProgramState& s) {
-  if (EditSetting(s, s.UpperLimit, kUpperLimitField)) RefreshUpperLimit(s);
+  if (EditSetting(s, s.UpperLimit, kUpperLimitField, AcceptableFrequency, kFrequencyRange)) {
+    RefreshUpperLimit(s);
+  }
 }
 
 void LowerLimitSet(ProgramState& s) {
-  if (EditSetting(s, s.LowerLimit, kLowerLimitField)) RefreshLowerLimit(s);
+  if (EditSetting(s, s.LowerLimit, kLowerLimitField, AcceptableFrequency, kFrequencyRange)) {
+    RefreshLowerLimit(s);
+  }
 }
 
 }  // namespace rcv

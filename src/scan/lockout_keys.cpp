@@ -7,44 +7,28 @@
 #include "core/program_state.h"
 #include "library/frequency_text.h"
 #include "library/text_utils.h"
-#include "library/unicode_text.h"
 #include "platform/files.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
 #include "screen/lockout_marks.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
 
-// Row 17 left of the resume rule of scan mode: from column 10, in line
-// with the questions there, or from the frame when that is too short.
-constexpr int kFirstColumn = 2;
-constexpr int kQuestionColumn = 10;
-constexpr int kLastColumn = 58;
-
-void ShowNotice(ProgramState& s, const std::string& text) {
-  const int width = kLastColumn - kFirstColumn + 1;
-  const int indent = kQuestionColumn - kFirstColumn;
-  std::string row = DisplayWidth(text) <= width - indent
-                        ? std::string(static_cast<std::size_t>(indent), ' ') + text
-                        : std::string(CutToWidth(text, width));
-  WriteKeepingCursor(s, kQuestionRow, kFirstColumn, PadRight(row, width));
-  s.LockOutNoticeShown = true;
-}
-
 // Saves the list and says `done`, or why it could not be saved.
 void SaveAndSay(ProgramState& s, const std::string& done) {
   if (!s.LockOutFileProblem.empty()) {
-    ShowNotice(s, std::string(kLockOutFileName) + " not saved: " + s.LockOutFileProblem);
+    ShowKeyNotice(s, std::string(kLockOutFileName) + " not saved: " + s.LockOutFileProblem);
     return;
   }
   try {
     WriteLockOutFile(kLockOutFileName, s.LockOuts);
   } catch (const ProgramError& error) {
-    ShowNotice(s, std::string(kLockOutFileName) + " not saved: " + FailureReason(error));
+    ShowKeyNotice(s, std::string(kLockOutFileName) + " not saved: " + FailureReason(error));
     return;
   }
-  ShowNotice(s, done);
+  ShowKeyNotice(s, done);
 }
 
 }  // namespace
@@ -81,14 +65,7 @@ void ReadLockOuts(ProgramState& s) {
 
 void ShowLockOutFileProblem(ProgramState& s) {
   if (s.LockOutFileProblem.empty()) return;
-  ShowNotice(s, std::string(kLockOutFileName) + " cannot be read: " + s.LockOutFileProblem);
-}
-
-void ClearLockOutNotice(ProgramState& s) {
-  if (!s.LockOutNoticeShown) return;
-  WriteKeepingCursor(s, kQuestionRow, kFirstColumn,
-                     std::string(kLastColumn - kFirstColumn + 1, ' '));
-  s.LockOutNoticeShown = false;
+  ShowKeyNotice(s, std::string(kLockOutFileName) + " cannot be read: " + s.LockOutFileProblem);
 }
 
 }  // namespace rcv

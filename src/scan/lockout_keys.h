@@ -1,5 +1,6 @@
 // Key B: lock out what is shown, or lift the lock; the file RCVDESK.SKP
-// read at start-up and saved after every change; notices on row 17.
+// read at start-up and saved after every change; notices on row 17, until
+// the next key.
 #pragma once
 
 namespace rcv {
@@ -18,9 +19,5 @@ void ToggleChannelLockOut(ProgramState& s);
 void ReadLockOuts(ProgramState& s);
 // On the main screen just drawn: why RCVDESK.SKP could not be read, if so.
 void ShowLockOutFileProblem(ProgramState& s);
-
-// Blanks the notice these left on row 17, if one stands there (the next
-// key does, in the main loop and in scan mode).
-void ClearLockOutNotice(ProgramState& s);
 
 }  // namespace rcv

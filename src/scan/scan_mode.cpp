@@ -17,6 +17,7 @@
 #include "scan/resume_rule.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -122,7 +123,7 @@ void ScanMode(ProgramState& s) {
       running = true;
       continue;
     }
-    ClearLockOutNotice(s);
+    EndKeyNotice(s);
     if (key.size() == 2 && key[0] == '\0') {
       switch (key[1]) {
         case kScanUp:
@@ -183,7 +184,7 @@ void ScanMode(ProgramState& s) {
         ShowMainHelp(s);
         // Row 17 is empty on the main screen.
         if (s.Resume != ResumeRule::kOff) HideResumeRule(s);
-        ClearLockOutNotice(s);
+        EndKeyNotice(s);
         return;
       default: break;
     }

@@ -177,15 +177,17 @@ TEST_F(DatabaseJourney, MissingDatabaseIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(Lines(desk.ReadFile("RCVDESK.CFG")).size(), 12u);
 }
 
-// The first editor is the default, which Linux does not have.
+// The user's editor is a name that no program has.
 TEST_F(DatabaseJourney, EditorThatIsNotThereIsReportedOverTheMainScreen) {
-  ASSERT_NO_FATAL_FAILURE(SitDown());
+  ASSERT_TRUE(desk.StartReceiver());
+  desk.Start(25, 80, {"VISUAL=no-such-editor", "EDITOR"});
+  ASSERT_TRUE(desk.WaitForMainScreen());
   desk.Type("e");
   // The notice is written after the screen, but the rest of the frame may
   // still be on its way: wait for both.
   ASSERT_TRUE(desk.WaitForScreen(
       [](const VtScreen& screen) {
-        return screen.Contains("EDLIN: command not found, exit status 127") &&
+        return screen.Contains("no-such-editor: command not found, exit status 127") &&
                MainScreenShown(screen);
       },
       "the notice over the main screen"));
@@ -194,6 +196,29 @@ TEST_F(DatabaseJourney, EditorThatIsNotThereIsReportedOverTheMainScreen) {
   desk.Press(Key::kUp);
   ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.011000"));
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
+// The default editor, EDLIN, is a DOS program that Linux does not have: E
+// opens the database in the user's own editor, and the settings keep EDLIN.
+TEST_F(DatabaseJourney, DefaultEditorGivesWayToTheUsersOwn) {
+  // The editor notes what it was given, and where.
+  desk.WriteFile("my-editor", "#!/bin/sh\nprintf '%s|%s\\n' \"$PWD\" \"$*\" > EDITED\n");
+  ASSERT_EQ(chmod(desk.PathOf("my-editor").c_str(), 0755), 0);
+  ASSERT_TRUE(desk.StartReceiver());
+  desk.Start(25, 80, {"VISUAL=./my-editor", "EDITOR=no-such-editor"});
+  ASSERT_TRUE(desk.WaitForMainScreen());
+
+  desk.Type("e");
+  ASSERT_TRUE(desk.WaitForScreen(
+      [&](const VtScreen& screen) {
+        return desk.FileExists("EDITED") && desk.ReadFile("EDITED").ends_with("\n") &&
+               MainScreenShown(screen);
+      },
+      "the editor run and the main screen back"));
+  EXPECT_EQ(desk.ReadFile("EDITED"), desk.Directory() + "|RCVDESK.DB\n");
+  EXPECT_TRUE(Row17Blank(desk.Screen()));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+  EXPECT_EQ(Lines(desk.ReadFile("RCVDESK.CFG"))[4], "EDLIN");
 }
 
 }  // namespace

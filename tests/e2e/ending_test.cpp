@@ -32,6 +32,8 @@ TEST_F(Ending, FailedSaveAtEscAsksAndLeavesOnlyOnY) {
   const std::string question = "RCVDESK.CFG not saved: Permission denied.  Leave anyway (Y/N)?";
   desk.Press(Key::kEscape);
   ASSERT_TRUE(desk.WaitForText(question));
+  // In line with the other notices, from column 10.
+  EXPECT_EQ(desk.Screen().Cells(17, 2, 8 + question.size()), std::string(8, ' ') + question);
   desk.Type("n");
   ASSERT_TRUE(desk.WaitForScreen(
       [](const VtScreen& s) {

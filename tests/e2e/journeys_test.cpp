@@ -98,10 +98,12 @@ TEST_F(Journey, TypedFrequencyThatIsNotSentLeavesTheOldOneShown) {
     const char* digits;
     const char* typed;
     Key last;
+    const char* row17;  // until the next key
   };
   const Case cases[] = {
-      {"out of range", "2500", "2500.000000", Key::kEnter},  // four digits fill the megahertz
-      {"abandoned", "12", "0012.000000", Key::kEscape},
+      // Four digits fill the megahertz.
+      {"out of range", "2500", "2500.000000", Key::kEnter, "25.0000 to 1999.0000 MHz"},
+      {"abandoned", "12", "0012.000000", Key::kEscape, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -114,6 +116,12 @@ TEST_F(Journey, TypedFrequencyThatIsNotSentLeavesTheOldOneShown) {
                                    "the banner back"));
     EXPECT_TRUE(desk.WaitForValue(kFrequencySpot, "0146.520000"));
     EXPECT_TRUE(WaitForReceiverAt("146.520000"));
+    const std::string row17 = std::string(8, ' ') + c.row17;
+    EXPECT_TRUE(desk.WaitForScreen(
+        [&](const VtScreen& s) {
+          return s.Cells(17, 2, 78) == row17 + std::string(78 - row17.size(), ' ');
+        },
+        "row 17"));
   }
   EXPECT_EQ(desk.ReceiverLog().find("rx FE FE 08 E0 00 "), std::string::npos) << "nothing was sent";
 }

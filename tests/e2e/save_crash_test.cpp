@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,15 @@ std::size_t TemporaryFiles(const std::string& directory) {
     if (IsTemporary(e.path().filename().string())) ++count;
   }
   return count;
+}
+
+// What a crash left behind, as it is ten minutes later.
+void AgeTemporaryFiles(const std::string& directory) {
+  for (const auto& e : std::filesystem::directory_iterator(directory)) {
+    if (!IsTemporary(e.path().filename().string())) continue;
+    std::filesystem::last_write_time(
+        e.path(), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11));
+  }
 }
 
 // Follows a save in `directory` as it happens, from the writes to its
@@ -135,8 +145,10 @@ class SaveCrashTest : public JourneyFixture {
     return now == old_ ? "old" : now == new_ ? "new" : "torn";
   }
 
-  // A start after the crash clears the temporary files away; Esc saves.
+  // A start after the crash, once the temporary files have aged past the
+  // 10 minutes a save may take, clears them away; Esc saves.
   void RestartCleansUp() {
+    AgeTemporaryFiles(desk.Directory());
     desk.Start();
     ASSERT_TRUE(desk.WaitForMainScreen());
     EXPECT_EQ(TemporaryFiles(desk.Directory()), 0u);

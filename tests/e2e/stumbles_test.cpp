@@ -197,5 +197,64 @@ TEST_F(Stumble, SilentLineIsExplainedUntilTheEchoReturns) {
   ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
 }
 
+// The receiver switched off, its interface still on the line: everything
+// echoes, nothing answers.  After three commands in vain row 17 says so,
+// and the first answer takes the notice away.
+TEST_F(Stumble, SwitchedOffReceiverIsNamedUntilItAnswers) {
+  ASSERT_NO_FATAL_FAILURE(SitDown());
+  desk.TellReceiver("fault no-answers on");
+  const auto notice = [](const VtScreen& s) {
+    return s.Row(17).find("The receiver at address 08 does not answer: is it switched on?") !=
+           std::string::npos;
+  };
+  // Each Up sends the frequency and reads it back: one unanswered command.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(notice(desk.Screen()));
+    const std::size_t from = desk.ReceiverLog().size();
+    desk.Press(Key::kUp);
+    ASSERT_TRUE(desk.WaitForReceiver("rx FE FE 08 E0 03 FD", from));
+  }
+  ASSERT_TRUE(desk.WaitForScreen(notice, "the notice on row 17"));
+  EXPECT_TRUE(desk.Screen().Row(17).starts_with("║ "));  // inside the frame
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+
+  desk.TellReceiver("fault no-answers off");
+  desk.Press(Key::kUp);
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.011000"));
+  EXPECT_TRUE(desk.WaitForScreen(
+      [](const VtScreen& s) { return s.Cells(17, 2, 78) == std::string(78, ' '); },
+      "row 17 blank again"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
+// A line feed and an escape sequence inside a description (the settings
+// file allows both within a line): the screen shows them as glyphs in their
+// field, and the log of seek stops as '?', on one line.
+TEST_F(Stumble, ControlCharactersInADescriptionStayText) {
+  const std::string description = "Line one\nLine two\x1b[2J";
+  desk.WriteFile("RCVDESK.CFG",
+                 "1\r\n1200\r\n1\r\nRCVDESK.DB\r\nEDLIN\r\n0145.000000\r\n0148.000000\r\n"
+                 "0144.000000\r\n0100.0\r\n01\r\n2\r\n 1 \r\n"
+                 " 1 0145.500000\r\n2\r\n" +
+                     description + std::string(80 - description.size(), ' ') + "\r\n");
+  desk.WriteFile("RCVDESK.LOG", "");
+  ASSERT_NO_FATAL_FAILURE(SitDown({"--frequency", "145.0", "--signal", "145.5"}));
+
+  desk.Type("]");
+  ASSERT_TRUE(desk.WaitForValue(kFrequencySpot, "0145.500000"));
+  const std::string shown = "Line one\u25D9Line two\u2190[2J";
+  ASSERT_TRUE(desk.WaitForValue(kDescriptionSpot, shown + std::string(66 - 21, ' ')));
+  EXPECT_TRUE(MainScreenShown(desk.Screen()));
+  EXPECT_EQ(desk.Value(kFrequencySpot), "0145.500000");
+
+  ASSERT_TRUE(desk.WaitForScreen(
+      [&](const VtScreen&) { return desk.ReadFile("RCVDESK.LOG").ends_with("\n"); },
+      "the stop in the log"));
+  const std::string log = desk.ReadFile("RCVDESK.LOG");
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+  EXPECT_TRUE(log.ends_with(" 0145.500000 FM 01 Line one?Line two?[2J\n")) << log;
+  ASSERT_NO_FATAL_FAILURE(LeaveWithEsc());
+}
+
 }  // namespace
 }  // namespace e2e

@@ -28,13 +28,30 @@ check '[ ! -s err ]' "--help writes nothing on stderr"
 check 'grep -q -- "--civ-address HEX" <<<"$out"' "--help lists --civ-address"
 check 'grep -q "IC-R7100 34" <<<"$out"' "--help gives the known addresses"
 
-for args in "--bogus" "-h" "--version extra" "x" "--rigctld 4532" "--rigctld=4532 x"; do
+# What the program does not take is named, then the usage follows.
+while IFS='|' read -r args named; do
   # shellcheck disable=SC2086
   out="$("$rcvdesk" $args </dev/null 2>err)"; status=$?
   check '[ $status -eq 2 ]' "'$args' exits 2 (got $status)"
   check '[ -z "$out" ]' "'$args' writes nothing on stdout"
-  check '[ "$(wc -l <err)" -eq 1 ] && grep -q "^usage: rcvdesk" err' "'$args': one usage line on stderr"
-done
+  check '[ "$(head -n 1 err)" = "rcvdesk: $named" ]' "'$args' names it (got '$(head -n 1 err)')"
+  check '[ "$(wc -l <err)" -eq 2 ] && sed -n 2p err | grep -q "^usage: rcvdesk"' \
+    "'$args': the usage line follows on stderr"
+done <<'EOF'
+--bogus|unknown option '--bogus'
+-h|unknown option '-h'
+--version extra|--version takes no other arguments
+--help -x|--help takes no other arguments
+x|unexpected argument 'x'
+--rigctld 4532|unexpected argument '4532'
+--rigctld=4532 x|unexpected argument 'x'
+EOF
+
+# Without a terminal the program says which end is none, and leaves.
+out="$(TERM=xterm "$rcvdesk" </dev/null 2>err)"; status=$?
+check '[ $status -eq 1 ]' "no terminal: exits 1 (got $status)"
+check '[ "$(cat err)" = "rcvdesk: standard input is not a terminal" ]' \
+  "standard input not a terminal is named (got '$(cat err)')"
 
 # A receiver address that is not one hex byte from 01 to DF: one line.
 for args in "--civ-address=E0" "--civ-address 00" "--civ-address=1FF" "--civ-address=zz" \

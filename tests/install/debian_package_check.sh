@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make package builds a Debian package (a Release build of its own in
 # `package_dir`); unpacked into a scratch root, its rcvdesk answers
-# --version and its dependencies name the ncurses and utf8proc runtimes.
+# --version, its dependencies name the ncurses and utf8proc runtimes, and
+# its manual names the sample database where the package puts it.
 set -u
 source_dir="$1"
 package_dir="$2"
@@ -19,9 +20,14 @@ grep -q 'libncursesw6\|libtinfo6' <<<"$depends" || { echo "FAILED: Depends '$dep
 grep -q 'libutf8proc' <<<"$depends" || { echo "FAILED: Depends '$depends' lacks utf8proc" >&2; fail=1; }
 [ "$(dpkg-deb -f "$deb" Package)" = rcvdesk ] || { echo "FAILED: package name" >&2; fail=1; }
 dpkg -x "$deb" "$root" || exit 1
-for f in usr/bin/rcvdesk usr/bin/r7000sim usr/share/man/man1/rcvdesk.1 usr/share/rcvdesk/RCVDESK.DB; do
+for f in usr/bin/rcvdesk usr/bin/r7000sim usr/share/man/man1/rcvdesk.1.gz \
+  usr/share/man/man1/r7000sim.1.gz usr/share/rcvdesk/RCVDESK.DB usr/share/doc/rcvdesk/copyright \
+  usr/share/doc/rcvdesk/changelog.gz; do
   [ -e "$root/$f" ] || { echo "FAILED: $f not in the package" >&2; fail=1; }
 done
+sample="$(gzip -dc "$root/usr/share/man/man1/rcvdesk.1.gz" | grep 'RCVDESK\.DB \.$')"
+[ "$sample" = ".IR /usr/share/rcvdesk/RCVDESK.DB ." ] ||
+  { echo "FAILED: the manual names the sample database as '$sample'" >&2; fail=1; }
 version="$("$root/usr/bin/rcvdesk" --version)" || { echo "FAILED: --version" >&2; fail=1; }
 [[ "$version" =~ ^rcvdesk\ $(dpkg-deb -f "$deb" Version)$ ]] ||
   { echo "FAILED: --version said '$version'" >&2; fail=1; }

@@ -158,8 +158,10 @@ std::uint8_t VirtualPlatform::PortIn(std::uint16_t address) {
   return 0xFF;
 }
 
-int VirtualPlatform::RunCommand(const std::string& line, const std::function<void()>& meanwhile) {
+int VirtualPlatform::RunCommand(const std::string& line, const std::string& argument,
+                                const std::function<void()>& meanwhile) {
   commands.push_back(line);
+  command_arguments.push_back(argument);
   // The command takes its time; the server's events due meanwhile are
   // served as they come.
   const double end = now + command_seconds;

@@ -92,6 +92,7 @@ class VirtualPlatform : public Platform {
   int CursorRow() const override { return screen.CursorRow(); }
   int CursorColumn() const override { return screen.CursorColumn(); }
   void Write(std::string_view bytes) override { screen.Write(bytes); }
+  void NewLine() override { screen.NewLine(); }
   void ShowCursor(bool visible) override { screen.ShowCursor(visible); }
 
   std::string ReadKey() override;
@@ -111,7 +112,15 @@ class VirtualPlatform : public Platform {
   std::uint8_t PortIn(std::uint16_t address) override;
 
   using Platform::RunCommand;
-  int RunCommand(const std::string& line, const std::function<void()>& meanwhile) override;
+  int RunCommand(const std::string& line, const std::string& argument,
+                 const std::function<void()>& meanwhile) override;
+  bool CommandExists(const std::string& name) const override {
+    return installed_commands.count(name) > 0;
+  }
+  std::string Environment(const std::string& name) const override {
+    const auto it = environment.find(name);
+    return it != environment.end() ? it->second : "";
+  }
 
   StreamServer* Listen(const std::string& host, int port, std::string& reason) override;
 
@@ -153,11 +162,15 @@ class VirtualPlatform : public Platform {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
   std::function<std::uint8_t(std::uint16_t status_address, std::uint8_t data)> printer_status;
 
-  // Command lines run, and the status each returns; each runs this long in
-  // virtual time.
+  // Command lines run with their arguments, and the status each returns;
+  // each runs this long in virtual time.
   std::vector<std::string> commands;
+  std::vector<std::string> command_arguments;
   int command_status = 0;
   double command_seconds = 0;
+  // The programs the command interpreter finds, and the environment.
+  std::set<std::string> installed_commands;
+  std::map<std::string, std::string> environment;
 
   // The network: the server, whether it listens, where, and why it cannot
   // (when set, Listen fails with it).

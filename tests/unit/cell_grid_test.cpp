@@ -1,11 +1,14 @@
 // The screen's cells hold characters of any width: a wide character takes
 // two cells, a mark sits in the cell of its letter, and nothing written
-// steers the screen but by the columns it takes.
+// steers the screen but by the columns it takes; only an explicit new line
+// moves to the next row.
 #include "platform/cell_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "virtual_platform.h"
 
 namespace rcv::test {
 namespace {
@@ -69,6 +72,50 @@ TEST(CellGridTest, AWideCharacterWithoutRoomGoesToTheNextRow) {
   EXPECT_EQ(grid.Cells(2, 1, 3), "東b");
   EXPECT_EQ(grid.CursorRow(), 25);
   EXPECT_EQ(grid.CursorColumn(), 80);
+}
+
+// Bytes that a terminal, or the old screen, would have taken as controls.
+TEST(CellGridTest, ControlBytesAreCellsLikeAnyOther) {
+  CellGrid grid;
+  grid.MoveCursor(25, 1);
+  grid.Write("top");  // on the last row: a scroll would move it up
+  const std::string text("a\nb\rc\x1B[2J\x07\x08\t\x7F\0z", 14);
+  grid.MoveCursor(10, 5);
+  grid.Write(text);
+  // As glyphs: the line feed as ◙, Esc as ←, the zero byte as a blank.
+  EXPECT_EQ(grid.Cells(10, 5, 14), "a◙b♪c←[2J•◘○⌂ ");
+  EXPECT_EQ(grid.CursorRow(), 10);
+  EXPECT_EQ(grid.CursorColumn(), 5 + static_cast<int>(text.size()));
+  EXPECT_EQ(grid.Cells(25, 1, 3), "top");
+  EXPECT_EQ(grid.Row(11), std::string(80, ' '));
+}
+
+TEST(CellGridTest, NewLineScrollsOnlyFromTheLastRow) {
+  CellGrid grid;
+  grid.Write("one");
+  grid.NewLine();
+  grid.Write("two");
+  EXPECT_EQ(grid.Cells(1, 1, 3), "one");
+  EXPECT_EQ(grid.Cells(2, 1, 3), "two");
+  grid.MoveCursor(25, 40);
+  grid.Write("last");
+  grid.NewLine();
+  EXPECT_EQ(grid.Cells(24, 40, 4), "last");
+  EXPECT_EQ(grid.Cells(1, 1, 3), "two");
+  EXPECT_EQ(grid.CursorRow(), 25);
+  EXPECT_EQ(grid.CursorColumn(), 1);
+}
+
+TEST(CellGridTest, WriteLinesBreaksOnlyAtLineFeeds) {
+  VirtualPlatform io;
+  io.MoveCursor(3, 7);
+  io.WriteLines("first\nsecond\n\nlast");
+  EXPECT_EQ(io.screen.Cells(3, 7, 5), "first");
+  EXPECT_EQ(io.screen.Cells(4, 1, 6), "second");
+  EXPECT_EQ(io.screen.Row(5), std::string(80, ' '));
+  EXPECT_EQ(io.screen.Cells(6, 1, 4), "last");
+  EXPECT_EQ(io.CursorRow(), 6);
+  EXPECT_EQ(io.CursorColumn(), 5);
 }
 
 }  // namespace

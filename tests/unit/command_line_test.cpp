@@ -15,7 +15,8 @@ using Action = CommandLine::Action;
 struct ArgumentsCase {
   std::vector<const char*> arguments;
   Action action;
-  int address;  // when the program runs
+  int address;            // when the program runs
+  const char* complaint;  // its first line, when it is refused
 };
 
 CommandLine Parse(const std::vector<const char*>& arguments) {
@@ -32,21 +33,25 @@ std::string Shown(const std::vector<const char*>& arguments) {
 
 TEST(CommandLineTest, ActionsAndAddresses) {
   const ArgumentsCase cases[] = {
-      {{}, Action::kRun, 0x08},
-      {{"--civ-address=34"}, Action::kRun, 0x34},
-      {{"--civ-address", "34"}, Action::kRun, 0x34},
-      {{"--civ-address", "2a"}, Action::kRun, 0x2A},
-      {{"--civ-address=8"}, Action::kRun, 0x08},
-      {{"--civ-address=01"}, Action::kRun, 0x01},
-      {{"--civ-address=DF"}, Action::kRun, 0xDF},
-      {{"--civ-address=34", "--civ-address=4A"}, Action::kRun, 0x4A},
-      {{"--help"}, Action::kHelp, 0},
-      {{"--version"}, Action::kVersion, 0},
-      {{"--help", "--civ-address=34"}, Action::kRefused, 0},
-      {{"--civ-address=34", "--version"}, Action::kRefused, 0},
-      {{"-h"}, Action::kRefused, 0},
-      {{"34"}, Action::kRefused, 0},
-      {{"--civ-addresses=34"}, Action::kRefused, 0},
+      {{}, Action::kRun, 0x08, ""},
+      {{"--civ-address=34"}, Action::kRun, 0x34, ""},
+      {{"--civ-address", "34"}, Action::kRun, 0x34, ""},
+      {{"--civ-address", "2a"}, Action::kRun, 0x2A, ""},
+      {{"--civ-address=8"}, Action::kRun, 0x08, ""},
+      {{"--civ-address=01"}, Action::kRun, 0x01, ""},
+      {{"--civ-address=DF"}, Action::kRun, 0xDF, ""},
+      {{"--civ-address=34", "--civ-address=4A"}, Action::kRun, 0x4A, ""},
+      {{"--help"}, Action::kHelp, 0, ""},
+      {{"--version"}, Action::kVersion, 0, ""},
+      {{"--help", "--civ-address=34"}, Action::kRefused, 0, "--help takes no other arguments"},
+      {{"--civ-address=34", "--version"},
+       Action::kRefused,
+       0,
+       "--version takes no other arguments"},
+      {{"-h"}, Action::kRefused, 0, "unknown option '-h'"},
+      {{"34"}, Action::kRefused, 0, "unexpected argument '34'"},
+      {{"--civ-addresses=34"}, Action::kRefused, 0, "unknown option '--civ-addresses=34'"},
+      {{"--\x1b[2J"}, Action::kRefused, 0, "unknown option '--?[2J'"},
   };
   for (const ArgumentsCase& c : cases) {
     const CommandLine parsed = Parse(c.arguments);
@@ -55,7 +60,10 @@ TEST(CommandLineTest, ActionsAndAddresses) {
       EXPECT_EQ(parsed.receiver_address, c.address) << Shown(c.arguments);
     }
     if (c.action == Action::kRefused) {
-      EXPECT_EQ(parsed.complaint.rfind("usage: rcvdesk", 0), 0u) << parsed.complaint;
+      // What is not taken is named, then the usage follows.
+      const std::size_t end = parsed.complaint.find('\n');
+      EXPECT_EQ(parsed.complaint.substr(0, end), std::string("rcvdesk: ") + c.complaint);
+      EXPECT_EQ(parsed.complaint.find("usage: rcvdesk", end), end + 1) << parsed.complaint;
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,9 @@ TEST_F(DatabaseTest, UnusableDatabaseIsShownOnRow17UntilAKeyAndNothingChanges) {
       {"folder", "folder: Is a directory"},
       {"fifo", "fifo: not a regular file"},
       {"/dev/zero", "/dev/zero: not a regular file"},
+      // A long name is shortened in the middle: the reason shows.
+      {"/srv/lists/old/stations-of-the-two-metre-band-and-the-seventy-centimetre-band.db",
+       "/srv/lists/old/stati...y-centimetre-band.db: No such file or directory"},
   };
   for (const auto& c : cases) {
     s.DatabaseName = c.name;
@@ -374,16 +379,19 @@ TEST_F(DatabaseTest, LongDescriptionsAreCutToEightyColumns) {
 // ---- External editor ----
 
 TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
+  io.installed_commands = {"EDLIN"};
   std::vector<std::string> main_screen;
   for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
   struct Case {
     const char* editor;
     const char* database;
     const char* line;
+    const char* argument;
   };
   for (const Case& c :
-       {Case{"EDLIN", "RCVDESK.DB", "EDLIN 'RCVDESK.DB'"}, Case{"vi", "-x.db", "vi './-x.db'"},
-        Case{"vi -n", "/home/radio/my freqs", "vi -n '/home/radio/my freqs'"}}) {
+       {Case{"EDLIN", "RCVDESK.DB", "EDLIN \"$1\"", "RCVDESK.DB"},
+        Case{"vi", "-x.db", "vi \"$1\"", "./-x.db"},
+        Case{"vi -n", "/home/radio/my freqs", "vi -n \"$1\"", "/home/radio/my freqs"}}) {
     s.EditorName = c.editor;
     s.DatabaseName = c.database;
     io.MoveCursor(10, 10);
@@ -391,22 +399,26 @@ TEST_F(DatabaseTest, EditorRunsOnTheDatabaseAndTheMainScreenComesBack) {
     DatabaseEdit(s);
     ASSERT_FALSE(io.commands.empty());
     EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_EQ(io.command_arguments.back(), c.argument);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(io.screen.Row(r), main_screen[r - 1]) << r;
   }
   EXPECT_EQ(io.commands.size(), 3u);
   EXPECT_TRUE(SentBodies().empty());
 }
 
+// The database name is the shell's first parameter, which it never parses:
+// quotes, blanks and substitutions in it are text.
 TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
   const struct {
     const char* editor;
     const char* database;
     const char* line;
+    const char* argument;
   } cases[] = {
-      {"nano -w", "my stations.db", "nano -w 'my stations.db'"},
-      {"vi", "it's $HOME; `ls`.db", "vi 'it'\\''s $HOME; `ls`.db'"},
-      {"édit", "Zürich.db", "édit 'Zürich.db'"},
-      {"/opt/редактор", "Москва.DB", "/opt/редактор 'Москва.DB'"},
+      {"nano -w", "my stations.db", "nano -w \"$1\"", "my stations.db"},
+      {"vi", "it's $HOME; `ls`.db", "vi \"$1\"", "it's $HOME; `ls`.db"},
+      {"édit", "Zürich.db", "édit \"$1\"", "Zürich.db"},
+      {"/opt/редактор", "Москва.DB", "/opt/редактор \"$1\"", "Москва.DB"},
   };
   for (const auto& c : cases) {
     s.EditorName = c.editor;
@@ -414,11 +426,13 @@ TEST_F(DatabaseTest, EditorGetsTheNamesInUtf8AndTheDatabaseAsOneWord) {
     DatabaseEdit(s);
     ASSERT_FALSE(io.commands.empty());
     EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_EQ(io.command_arguments.back(), c.argument);
     EXPECT_TRUE(Row17Blank());
   }
 }
 
 TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
+  io.installed_commands = {"EDLIN"};
   std::vector<std::string> main_screen;
   for (int r = 1; r <= 25; ++r) main_screen.push_back(io.screen.Row(r));
   const struct {
@@ -452,9 +466,89 @@ TEST_F(DatabaseTest, EditorThatFailsIsShownOnRow17OverTheMainScreen) {
   EXPECT_TRUE(SentBodies().empty());
 }
 
-// An empty editor name would make the shell run the database as a command.
+// The default editor is a DOS program: where there is none of that name the
+// user's own editor runs instead, and the settings keep the name.
+TEST_F(DatabaseTest, DefaultEditorThatIsNotThereGivesWayToTheUsersOwn) {
+  const struct {
+    const char* why;
+    std::set<std::string> installed;
+    std::map<std::string, std::string> environment;
+    const char* editor;
+    const char* line;
+  } cases[] = {
+      {"EDLIN installed", {"EDLIN", "vi"}, {{"VISUAL", "vim"}}, "EDLIN", "EDLIN \"$1\""},
+      {"VISUAL first",
+       {"vi"},
+       {{"VISUAL", "vim -p"}, {"EDITOR", "nano"}},
+       "EDLIN",
+       "vim -p \"$1\""},
+      {"blank VISUAL", {"vi"}, {{"VISUAL", " "}, {"EDITOR", "nano"}}, "EDLIN", "nano \"$1\""},
+      {"the system's choice",
+       {"sensible-editor", "editor", "vi"},
+       {},
+       "EDLIN",
+       "sensible-editor \"$1\""},
+      {"the system's editor", {"editor", "vi"}, {{"EDITOR", ""}}, "EDLIN", "editor \"$1\""},
+      {"vi at last", {}, {}, "EDLIN", "vi \"$1\""},
+      {"another editor as set", {}, {{"VISUAL", "vim"}}, "jed", "jed \"$1\""},
+      {"only the default name", {}, {{"VISUAL", "vim"}}, "edlin", "edlin \"$1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    io.installed_commands = c.installed;
+    io.environment = c.environment;
+    s.EditorName = c.editor;
+    DatabaseEdit(s);
+    ASSERT_FALSE(io.commands.empty());
+    EXPECT_EQ(io.commands.back(), c.line);
+    EXPECT_EQ(s.EditorName, c.editor);
+  }
+}
+
+// The notice names the editor that ran.
+TEST_F(DatabaseTest, EditorThatStandsInIsNamedWhenItFails) {
+  io.environment = {{"VISUAL", "vim -p"}};
+  io.command_status = 127;
+  EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+  EXPECT_EQ(Cells(17, 10, 70), PadRight("vim -p: command not found, exit status 127", 70));
+}
+
+// A long editor line or database name is shortened in the middle, so that
+// what went wrong shows.
+TEST_F(DatabaseTest, LongNamesInTheEditorsNoticesKeepTheReasonInSight) {
+  const std::string long_name(300, 'n');
+  const struct {
+    std::string editor;
+    std::string database;
+    int status;
+    std::string shown;
+  } cases[] = {
+      {"vim -c 'set nowrap' -c 'set nonumber' -c 'set tw=0' -c 'set ft=conf'", "RCVDESK.DB", 1,
+       "vim -c 'set nowrap' -c 'se...set tw=0' -c 'set ft=conf': exit status 1"},
+      {std::string(300, 'e'), "RCVDESK.DB", 127,
+       std::string(16, 'e') + "..." + std::string(15, 'e') +
+           ": command not found, exit status 127"},
+      {"vi '" + std::string(300, 'q'), "RCVDESK.DB", 0,
+       "vi '" + std::string(18, 'q') + "..." + std::string(22, 'q') + ": a quote is not closed"},
+      {"vi", long_name + "/x.db", 0,
+       std::string(24, 'n') + "..." + std::string(18, 'n') + "/x.db: File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    s.EditorName = c.editor;
+    s.DatabaseName = c.database;
+    io.command_status = c.status;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(c.shown, 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+  }
+}
+
+// An empty editor name would make the shell run the database as a command;
+// so would one of only blanks of any kind.
 TEST_F(DatabaseTest, NoEditorSetRunsNothingAndSaysSo) {
-  for (const char* editor : {"", "   "}) {
+  for (const char* editor : {"", "   ", "\t\t", " \t\r\n\v\f"}) {
     s.EditorName = editor;
     EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
     EXPECT_EQ(Cells(17, 10, 70), PadRight("No editor is set: choose one with P, then E", 70));
@@ -464,6 +558,21 @@ TEST_F(DatabaseTest, NoEditorSetRunsNothingAndSaysSo) {
   }
   EXPECT_TRUE(io.commands.empty());
   EXPECT_TRUE(SentBodies().empty());
+}
+
+// A quote the editor's line leaves open would take in what follows it.
+TEST_F(DatabaseTest, EditorWithAQuoteLeftOpenIsNotRun) {
+  s.DatabaseName = ";touch INJECTED;";
+  for (const char* editor : {"vi '", "vi \"", "vi `", "vi \\", "vi 'a'\"b"}) {
+    SCOPED_TRACE(editor);
+    s.EditorName = editor;
+    EXPECT_THROW(DatabaseEdit(s), VirtualIdle);
+    EXPECT_EQ(Cells(17, 10, 70), PadRight(std::string(editor) + ": a quote is not closed", 70));
+    Keys({"x"});
+    DatabaseEdit(s);
+    EXPECT_TRUE(Row17Blank());
+  }
+  EXPECT_TRUE(io.commands.empty());
 }
 
 TEST_F(DatabaseTest, EditorIsNotRunOnADirectoryOrADevice) {

@@ -19,7 +19,7 @@ class FakeTerminal final : public Terminal {
  public:
   FakeTerminal(bool& too_small, int fds[2]) : too_small_(too_small), read_fd_(fds[0]) {}
   int InputFd() const override { return read_fd_; }
-  void ReadKeys(std::deque<std::string>& keys, bool&) override {
+  void ReadKeys(std::deque<std::string>& keys, std::size_t, bool&) override {
     char c;
     while (read(read_fd_, &c, 1) == 1) keys.emplace_back(1, c);
   }

@@ -8,11 +8,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/linux_files.h"
 #include "platform/linux_terminal.h"
 #include "scratch_dir.h"
 
@@ -118,15 +121,67 @@ TEST(LinuxCommandTest, RunsThroughTheShellAndReturnsItsStatus) {
       {"kill -TERM $$", 128 + SIGTERM},
       {"printf '%s' \"$0\" > shell.txt; echo  two  words > out.txt", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform.RunCommand(c.line), c.status) << c.line;
-  EXPECT_EQ(ReadFile("shell.txt"), "sh");
+  for (const auto& c : cases) EXPECT_EQ(platform.RunCommand(c.line, ""), c.status) << c.line;
+  EXPECT_EQ(ReadFile("shell.txt"), "rcvdesk");  // the name in the shell's messages
   EXPECT_EQ(ReadFile("out.txt"), "two words\n");
+}
+
+// The argument is the line's "$1": the shell takes it as it is and never
+// runs any part of it.
+TEST(LinuxCommandTest, ArgumentReachesTheLineUnparsed) {
+  ScratchDir dir;
+  LinuxPlatform platform;
+  const std::string arguments[] = {
+      "RCVDESK.DB",
+      "my stations.db",
+      ";touch INJECTED;",
+      "$(touch INJECTED)`touch INJECTED`",
+      "' ; touch INJECTED ; '",
+      "\" ; touch INJECTED ; \"\\",
+      "-n",
+      "",
+  };
+  for (const std::string& argument : arguments) {
+    EXPECT_EQ(platform.RunCommand("printf '%s' \"$1\" > argument.txt", argument), 0);
+    EXPECT_EQ(ReadFile("argument.txt"), argument);
+  }
+  EXPECT_FALSE(std::filesystem::exists("INJECTED"));
+}
+
+// As the shell looks a command up: along PATH, or by its path.
+TEST(LinuxCommandTest, FindsProgramsAsTheShellWould) {
+  ScratchDir dir;
+  WriteFile("runnable", "#!/bin/sh\n");
+  ASSERT_EQ(chmod("runnable", 0755), 0);
+  WriteFile("plain", "text\n");
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(chmod("folder", 0755), 0);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path != nullptr ? old_path : "";
+  const struct {
+    const char* path;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"/bin:/usr/bin", "sh", true},        {"/bin:/usr/bin", "no-such-program-here", false},
+      {"/bin:/usr/bin", "runnable", false},  // not on PATH
+      {"/nowhere:", "runnable", true},       // an empty entry is the current directory
+      {"/nowhere:", "plain", false},         // not executable
+      {"/nowhere:", "folder", false},        // not a file
+      {"/nowhere", "./runnable", true},      // a path is taken as it is
+      {"/nowhere", "./plain", false},       {"/nowhere", "", false},
+  };
+  for (const auto& c : cases) {
+    setenv("PATH", c.path, 1);
+    EXPECT_EQ(ProgramOnPath(c.name), c.found) << c.path << " " << c.name;
+  }
+  setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(LinuxCommandTest, InterruptsGoToTheCommandNotTheProgram) {
   LinuxPlatform platform;
   // The shell interrupts the program's whole process group, itself included.
-  EXPECT_EQ(platform.RunCommand("kill -INT $PPID; kill -INT $$"), 128 + SIGINT);
+  EXPECT_EQ(platform.RunCommand("kill -INT $PPID; kill -INT $$", ""), 128 + SIGINT);
   EXPECT_FALSE(platform.QuitRequested());
   // Afterwards an interrupt is a quit request again.
   raise(SIGINT);
@@ -163,6 +218,30 @@ TEST(LinuxFilesTest, FailsAtOnceWithAReason) {
     EXPECT_EQ(platform.AppendToFile("READONLY", "x\n", reason), Platform::AppendResult::kFailed);
     EXPECT_EQ(reason, "Permission denied");
   }
+}
+
+// The disk fills in the middle of a line (a file size limit stands in for
+// it): the file is cut back to where it ended, so that no partial line
+// stays for the next one to run onto.  In a child, as the limit is the
+// process's.
+TEST(LinuxFilesTest, LineCutShortByAFullDiskIsTakenBack) {
+  ScratchDir dir;
+  WriteFile("LOG", "earlier line\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{20, 20};  // room for 8 bytes more
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    std::string reason;
+    const auto result = AppendToExistingFile("LOG", std::string(40, 'x') + "\n", reason);
+    _exit(result == Platform::AppendResult::kFailed && !reason.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile("LOG"), "earlier line\n");
 }
 
 TEST(LinuxFilesTest, LocalDateTimeIsIso8601) {

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux_serial.h"
 #include "scratch_dir.h"
@@ -199,6 +201,44 @@ TEST_F(LinuxPrinterTest, PortLostBetweenTheTwoSamplesReadsClosed) {
 }
 
 // ---- A serial device as the squelch port ----
+
+// The owner of the socket never accepts, and its backlog is full: a
+// connect that waited would wait for ever, and no signal would end it.
+// The port fails at once instead and reads as squelch closed.  (Run in a
+// child that an alarm ends, so that a hang fails the test.)
+TEST_F(LinuxPrinterTest, SocketWhoseOwnerNeverAcceptsFailsAtOnce) {
+  const int owner = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(owner, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, "LPT1", sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(owner, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(owner, 0), 0);
+  std::vector<int> queued;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    queued.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;
+  }
+  ASSERT_EQ(errno, EAGAIN) << "the backlog should be full";
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);
+    const bool based = ports.Base(1) == 0x378;
+    const bool closed =
+        Sample(0x378) == std::make_pair(PrinterPorts::kIdleStatus, PrinterPorts::kIdleStatus);
+    _exit(based && closed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int fd : queued) close(fd);
+  close(owner);
+}
 
 TEST(SerialLinesStatusTest, EveryInputHasABitOfItsOwnAndOutputsNone) {
   const struct {

@@ -291,8 +291,8 @@ TEST_F(LinuxSerialTest, CommandsDoNotInheritThePort) {
   LinuxPlatform platform;
   ASSERT_TRUE(platform.OpenSerial(1, 1200));
   const int fd = platform.serial().PollFd();
-  ASSERT_EQ(platform.RunCommand("test -e /proc/$$/fd/1"), 0);
-  EXPECT_EQ(platform.RunCommand("test -e /proc/$$/fd/" + std::to_string(fd)), 1);
+  ASSERT_EQ(platform.RunCommand("test -e /proc/$$/fd/1", ""), 0);
+  EXPECT_EQ(platform.RunCommand("test -e /proc/$$/fd/" + std::to_string(fd), ""), 1);
 }
 
 }  // namespace

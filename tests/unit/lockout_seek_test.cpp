@@ -257,7 +257,7 @@ TEST_F(LockOutTest, KeyBWithoutAFrequencyDoesNothing) {
   s.Frequency = kNoFrequency;
   DispatchKey(s, "B");
   EXPECT_FALSE(std::filesystem::exists(kLockOutFileName));
-  EXPECT_FALSE(s.LockOutNoticeShown);
+  EXPECT_FALSE(s.KeyNoticeShown);
 }
 
 TEST_F(LockOutTest, ChannelMarkFollowsTheChannelShown) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "desk_fixture.h"
@@ -79,6 +80,33 @@ TEST_F(MainLoopTest, IdentificationRunsAtOnceAfterALongOperation) {
   EXPECT_EQ(times[1], 11.0);  // the operation began at 10 and lasted 1 s
 }
 
+// What the receiver sends on its own at t = 20: a new frequency is named a
+// second later, as after a key; a new mode changes nothing to name.
+struct SetReportCase {
+  const char* name;
+  void (*act)(r7000::Receiver&);
+  std::vector<double> times;
+};
+
+void PrintTo(const SetReportCase& c, std::ostream* os) { *os << c.name; }
+
+class SetReportTest : public MainLoopTest, public ::testing::WithParamInterface<SetReportCase> {};
+
+TEST_P(SetReportTest, IdentificationFollowsAFrequencyTheSetReportsByItself) {
+  GetParam().act(rx);
+  EXPECT_EQ(IdentificationTimes(4000.0), GetParam().times);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SetReportTest,
+    ::testing::Values(SetReportCase{"DialTurned",
+                                    [](r7000::Receiver& r) { r.TurnDial(146000000, 20.0); },
+                                    {0.0, 21.0, 3622.0}},
+                      SetReportCase{"ModeSwitched",
+                                    [](r7000::Receiver& r) { r.SwitchMode(0x02, 0x01, 20.0); },
+                                    {0.0, 3601.0}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(MainLoopTest, IdentificationNamesTheChannelHoldingTheFrequency) {
   s.Frequency = "0145.500000";
   s.ChannelTable[12].Freq = "0145.500000";
@@ -125,6 +153,65 @@ INSTANTIATE_TEST_SUITE_P(
         LookaheadCase{"NoSecondKey", {{0.5, 1}}, "0005.0"},
         // Keys after the loop has caught up all run.
         LookaheadCase{"LaterKeys", {{0.5, 1}, {5.0, 1}, {6.0, 1}}, "0012.5"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// A value refused for its range is explained on row 17 until the next
+// key, on the main screen and on the scan screen alike; the identification
+// a second later leaves it standing.
+struct KeyNoticeCase {
+  const char* name;
+  std::vector<std::string> keys;  // 0.1 s apart
+  const char* notice;
+  bool scan;  // the keys end on the scan screen
+};
+
+void PrintTo(const KeyNoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyNoticeTest : public MainLoopTest, public ::testing::WithParamInterface<KeyNoticeCase> {
+ protected:
+  KeyNoticeTest() { DrawMainScreen(s); }
+
+  std::string Row17() const { return io.screen.Cells(17, 2, 78); }
+
+  // The case's keys and then `more`, from now on; main-loop turns until the
+  // clock has passed the last key by 5 s, or the program waits for a key
+  // that will not come.
+  void Run(const std::vector<std::string>& more) {
+    double at = io.now;
+    for (const std::string& key : GetParam().keys) io.KeyAt(at += 0.1, key);
+    for (const std::string& key : more) io.KeyAt(at += 0.1, key);
+    io.stop_time = at + 5.0;
+    try {
+      for (;;) {
+        if (MainLoopTurn(s)) MainLoopPause(s);
+      }
+    } catch (const VirtualStop&) {
+    } catch (const VirtualIdle&) {
+    }
+  }
+};
+
+TEST_P(KeyNoticeTest, RangeStaysOnRow17UntilTheNextKey) {
+  Run({});
+  EXPECT_EQ(Row17(), PadRight(std::string(8, ' ') + GetParam().notice, 78));
+
+  // Again, and then Right: it takes the notice away and does its own work.
+  const std::string increment = s.Increment;
+  const std::string right{'\0', 77};
+  Run(GetParam().scan ? std::vector<std::string>{right, "\x1B"} : std::vector<std::string>{right});
+  EXPECT_EQ(Row17(), std::string(78, ' '));
+  EXPECT_NE(s.Increment, increment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KeyNoticeTest,
+    ::testing::Values(
+        KeyNoticeCase{
+            "MainFrequency", {"F", "2", "5", "0", "0", "\r"}, "25.0000 to 1999.0000 MHz", false},
+        KeyNoticeCase{"MainStep", {"I", "0", "\r"}, ".1 to 9999.9 kHz", false},
+        KeyNoticeCase{
+            "ScanUpperLimit", {"S", "U", "1", "2", "\r"}, "25.0000 to 1999.0000 MHz", true},
+        KeyNoticeCase{"ScanStep", {"S", "I", "0", "\r"}, ".1 to 9999.9 kHz", true}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(MainLoopTest, LowerCaseLettersActLikeUpperCase) {

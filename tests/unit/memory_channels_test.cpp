@@ -210,6 +210,40 @@ TEST_F(ChannelTest, ClearAfterIdentificationClearsTheIdentifiedChannel) {
   EXPECT_EQ(DescriptionShown(), PadRight("Unidentified frequency", 66));
 }
 
+// Two channels hold the same frequency: the one the desk calls current stays
+// current, so that PgUp steps from it; otherwise the first match is named.
+TEST_F(ChannelTest, IdentificationKeepsTheCurrentChannelWhenItHoldsTheFrequency) {
+  Fill(1, "0145.500000", 145500000, "one");
+  Fill(60, "0145.500000", 145500000, "sixty");
+  Fill(7, "0146.000000", 146000000, "seven");
+  struct Case {
+    const char* current;
+    const char* frequency;
+    const char* channel;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"60", "0145.500000", "60", "sixty"},  // the current channel holds it
+      {"01", "0145.500000", "01", "one"},
+      {"07", "0145.500000", "01", "one"},  // current, but not this frequency
+      {"00", "0145.500000", "01", "one"},  // no channel of the receiver's
+      {"60", "0146.000000", "07", "seven"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.current) + " " + c.frequency);
+    s.Channel = c.current;
+    IdentifyFrequency(s, c.frequency);
+    EXPECT_EQ(s.Channel, c.channel);
+    EXPECT_EQ(ChannelShown(), c.channel);
+    EXPECT_EQ(DescriptionShown(), PadRight(c.description, 66));
+  }
+  // PgUp goes on from the channel kept.
+  s.Channel = "60";
+  IdentifyFrequency(s, "0145.500000");
+  ChannelUp(s);
+  EXPECT_EQ(rx.channel, 61);
+}
+
 TEST_F(ChannelTest, ClearOnAChannelTheReceiverLacksSendsNothing) {
   for (const char* channel : {"00", "", "abc"}) {
     s.Channel = channel;

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "desk/main_loop.h"
 #include "desk_fixture.h"
+#include "library/text_utils.h"
 #include "library/unicode_text.h"
 #include "platform/files.h"
 
@@ -125,9 +126,10 @@ TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
   io.KeyAt(2.0, "\x1B");
   io.KeyAt(3.5, "n");             // after the pause: a key for the main loop
   EXPECT_EQ(LoopUntil(3.0), -1);  // the question waits for its key
-  EXPECT_EQ(io.screen.Cells(17, 2, question.size()), question);
+  // In line with the other notices, from column 10.
+  EXPECT_EQ(io.screen.Cells(17, 2, 8 + question.size()), std::string(8, ' ') + question);
   EXPECT_EQ(io.CursorRow(), 17);
-  EXPECT_EQ(io.CursorColumn(), 2 + static_cast<int>(question.size()));
+  EXPECT_EQ(io.CursorColumn(), 10 + static_cast<int>(question.size()));
 
   for (const char* key : {"n", "\x1B", "\r", " "}) {
     io.KeyAt(io.now + 1.0, "\x1B");
@@ -144,6 +146,30 @@ TEST_F(ProgramTest, FailedSaveAtEscAsksWhetherToLeave) {
   EXPECT_EQ(ReadFile("RCVDESK.CFG"), before);
   EXPECT_FALSE(io.serial_open);
   EXPECT_EQ(io.screen.Row(17), std::string(80, ' '));
+}
+
+// The file a link names may have a long path: shortened in the middle, it
+// leaves the reason and the question in sight.
+TEST_F(ProgramTest, FailedSaveOfALongNamedFileKeepsTheReasonInSight) {
+  const std::string folder = "settings-of-the-receiver-desk-" + std::string(200, 'f');
+  std::filesystem::create_directory(folder);
+  WriteFile(folder + "/desk.cfg", kDefaultSettings);
+  ASSERT_EQ(chmod((folder + "/desk.cfg").c_str(), 0444), 0);
+  std::filesystem::create_symlink(folder + "/desk.cfg", "RCVDESK.CFG");
+  io.KeyAt(2.0, "\x1B");
+  io.KeyAt(3.5, "n");
+  EXPECT_EQ(RunUntil(3.0), -1);
+  const std::string row = io.screen.Row(17);
+  // From column 10: the name's beginning, the mark, its end and the reason.
+  const std::size_t name = row.find("        setting");
+  const std::size_t mark = row.find("...");
+  const std::size_t reason =
+      row.find("esk.cfg not saved: Permission denied.  Leave anyway (Y/N)? ");
+  EXPECT_NE(name, std::string::npos) << row;
+  EXPECT_NE(mark, std::string::npos) << row;
+  EXPECT_NE(reason, std::string::npos) << row;
+  EXPECT_LT(name, mark);
+  EXPECT_LT(mark, reason);
 }
 
 TEST_F(ProgramTest, FailedSaveAtEscSucceedsOnceMended) {
@@ -174,6 +200,7 @@ TEST_F(ProgramTest, FailedSaveAtAQuitEndsWithTheReason) {
 // Stale temporary files of an interrupted save go at start-up.
 TEST_F(ProgramTest, StartupRemovesStaleTemporaryFiles) {
   WriteFile("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp", "half a file");
+  AgeFile("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp", 11);
   EXPECT_EQ(RunUntil(1.5), -1);
   EXPECT_FALSE(std::filesystem::exists("RCVDESK.CFG." + std::to_string(getpid()) + "-0.tmp"));
   EXPECT_TRUE(std::filesystem::exists("RCVDESK.CFG"));
@@ -221,14 +248,97 @@ TEST_F(ProgramTest, FirstStartThatCannotWriteTheSettingsEndsWithTheMessage) {
 }
 
 // Something that stands under the settings file's name but cannot be read
-// is reported, never replaced by the defaults.
-TEST_F(ProgramTest, UnreadableSettingsFileIsReportedNotReplaced) {
+// is reported with the reason, and never replaced by the defaults: Esc says
+// so and asks, as for a failed save, and Y leaves it as it was.
+struct UnreadCase {
+  const char* name;
+  void (*make)();  // puts it in place of RCVDESK.CFG
+  const char* reason;
+  bool needs_a_user;  // root reads any file
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadSettingsTest : public ProgramTest, public ::testing::WithParamInterface<UnreadCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().needs_a_user && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    GetParam().make();
+  }
+
+  // What stands under the name: its kind and permissions.
+  static std::string Kept() {
+    const auto status = std::filesystem::symlink_status("RCVDESK.CFG");
+    return std::to_string(static_cast<int>(status.type())) + " " +
+           std::to_string(static_cast<int>(status.permissions()));
+  }
+};
+
+TEST_P(UnreadSettingsTest, ReportedWithTheReason) {
+  io.stop_time = 5.0;
+  EXPECT_THROW(RunProgram(s), VirtualIdle);  // the message waits for a key
+  EXPECT_EQ(io.screen.Row(1), PadRight(std::string("RCVDESK.CFG: ") + GetParam().reason, 80));
+  EXPECT_EQ(io.screen.Row(3), PadRight("Press any key to continue...", 80));
+  EXPECT_EQ(io.screen.Text().find("no good"), std::string::npos);
+}
+
+TEST_P(UnreadSettingsTest, NeverReplacedEscAsksAndYLeaves) {
+  const std::string kept = Kept();
+  io.KeyAt(1.0, "k");  // answers the message; the run starts from the defaults
+  io.KeyAt(3.0, "\x1B");
+  io.KeyAt(4.5, "n");
+  EXPECT_EQ(RunUntil(4.0), -1);  // the question waits for its key
+  EXPECT_NE(
+      io.screen.Row(17).find("RCVDESK.CFG could not be read: not saved.  Leave anyway (Y/N)? "),
+      std::string::npos)
+      << io.screen.Row(17);
+  io.KeyAt(6.0, "\x1B");
+  io.KeyAt(7.0, "y");
+  EXPECT_EQ(LoopUntil(8.0), 1);
+  EXPECT_EQ(s.LastWords,
+            std::string("RCVDESK.CFG could not be read (") + GetParam().reason + "): not saved\n");
+  EXPECT_EQ(Kept(), kept);
+}
+
+// Ctrl-C and a fatal error do not save over it either.
+TEST_F(ProgramTest, UnreadSettingsFileIsKeptByAQuitAndByAFatalError) {
   std::filesystem::create_directory("RCVDESK.CFG");
-  io.KeyAt(1.0, "k");  // answers the message
-  EXPECT_EQ(RunUntil(5.0), -1);
+  io.KeyAt(1.0, "k");
+  io.KeyAt(3.0, "\x03");
+  EXPECT_EQ(RunUntil(5.0), 1);
+  EXPECT_EQ(s.LastWords, "RCVDESK.CFG could not be read (Is a directory): not saved\n");
   EXPECT_TRUE(std::filesystem::is_directory("RCVDESK.CFG"));
-  EXPECT_TRUE(s.SettingsLoaded);
-  EXPECT_NE(io.screen.Row(2).find("Version 1.0"), std::string::npos);  // started
+  EXPECT_EQ(FatalError(s, ProgramError{53, "RCVDESK.DB"}), 1);
+  EXPECT_NE(s.LastWords.find("RCVDESK.CFG could not be read (Is a directory): not saved\n"),
+            std::string::npos)
+      << s.LastWords;
+  EXPECT_TRUE(std::filesystem::is_directory("RCVDESK.CFG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadSettingsTest,
+    ::testing::Values(
+        UnreadCase{"Directory", [] { std::filesystem::create_directory("RCVDESK.CFG"); },
+                   "Is a directory", false},
+        UnreadCase{"LinkToItself",
+                   [] { std::filesystem::create_symlink("RCVDESK.CFG", "RCVDESK.CFG"); },
+                   "Too many levels of symbolic links", false},
+        UnreadCase{"NoPermission",
+                   [] {
+                     WriteFile("RCVDESK.CFG", "2\r\n9600\r\n");
+                     chmod("RCVDESK.CFG", 0);
+                   },
+                   "Permission denied", true}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// A link to a file not made yet is followed: the first start makes it.
+TEST_F(ProgramTest, LinkToASettingsFileNotYetMadeIsFollowed) {
+  std::filesystem::create_directory("keep");
+  std::filesystem::create_symlink("keep/desk.cfg", "RCVDESK.CFG");
+  EXPECT_EQ(RunUntil(1.5), -1);
+  EXPECT_TRUE(std::filesystem::is_symlink("RCVDESK.CFG"));
+  EXPECT_EQ(ReadFile("keep/desk.cfg"), kDefaultSettings);
+  EXPECT_TRUE(s.SettingsUnread.empty());
 }
 
 // A quit at the damaged-file message leaves the file as it was, so that

@@ -225,6 +225,10 @@ TEST_F(SavePlaceTest, StaleTemporaryFilesOfExactlyOurPatternAreRemoved) {
   };
   const char* gone[] = {"RCVDESK.CFG.DEAD-0.tmp", "RCVDESK.CFG.DEAD-17.tmp",
                         "RCVDESK.CFG.OURS-0.tmp"};
+  // Written within the last 10 minutes: a save may be going on in another
+  // pid namespace, where the number belongs to a process we cannot see.
+  const std::pair<const char*, int> recent[] = {{"RCVDESK.CFG.DEAD-3.tmp", 0},
+                                                {"RCVDESK.CFG.DEAD-4.tmp", 9}};
   auto named = [&](std::string name) {
     for (const auto& [from, to] : {std::pair{"DEAD", dead}, std::pair{"OURS", ours}}) {
       const std::size_t at = name.find(from);
@@ -234,12 +238,20 @@ TEST_F(SavePlaceTest, StaleTemporaryFilesOfExactlyOurPatternAreRemoved) {
   };
   for (const char* n : keep) WriteFile(named(n), "x");
   for (const char* n : gone) WriteFile(named(n), "x");
+  for (const char* n : keep) AgeFile(named(n), 11);
+  for (const char* n : gone) AgeFile(named(n), 11);
+  for (const auto& [n, minutes] : recent) {
+    WriteFile(named(n), "x");
+    AgeFile(named(n), minutes);
+  }
   RemoveStaleTemporaries("RCVDESK.CFG");
   for (const char* n : keep) EXPECT_TRUE(fs::exists(named(n))) << named(n);
   for (const char* n : gone) EXPECT_FALSE(fs::exists(named(n))) << named(n);
+  for (const auto& [n, minutes] : recent) EXPECT_TRUE(fs::exists(named(n))) << named(n);
 
   // Through a link, the temporary files lie beside the file it names.
   WriteFile(named("sub/real.cfg.DEAD-2.tmp"), "x");
+  AgeFile(named("sub/real.cfg.DEAD-2.tmp"), 11);
   fs::remove("RCVDESK.CFG");
   fs::create_symlink("sub/real.cfg", "RCVDESK.CFG");
   RemoveStaleTemporaries("RCVDESK.CFG");

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,12 @@ class ScratchDir {
   std::filesystem::path old_;
   std::filesystem::path path_;
 };
+
+// Sets the file's modification time `minutes` into the past.
+inline void AgeFile(const std::string& name, int minutes) {
+  std::filesystem::last_write_time(
+      name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutes));
+}
 
 inline std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

@@ -24,6 +24,8 @@ TEST(SeekLogLineTest, NamesTheFirstChannelHoldingTheFrequency) {
   s.ChannelTable[12] = {"0145.500000", "2", Padded("Second copy")};
   s.ChannelTable[20] = {"0118.100000", "1", Padded("")};
   s.ChannelTable[21] = {"0118.200000", "1", "Łódź Tower Москва" + std::string(63, ' ')};
+  // Control characters, legal inside a line of the settings file.
+  s.ChannelTable[22] = {"0118.300000", "1", Padded("Line one\nLine two\r\x1B[2J\x7F\tend")};
   const struct {
     const char* frequency;
     const char* mode;
@@ -35,6 +37,8 @@ TEST(SeekLogLineTest, NamesTheFirstChannelHoldingTheFrequency) {
       {"0145.510000", "3", "T 0145.510000 FMn\n"},
       {"0145.510000", "", "T 0145.510000 ---\n"},  // mode not known
       {"0118.200000", "1", "T 0118.200000 AM 21 Łódź Tower Москва\n"},
+      // One line per stop, and no control reaches whoever reads the log.
+      {"0118.300000", "1", "T 0118.300000 AM 22 Line one?Line two??[2J??end\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(SeekLogLine(s, "T", c.frequency, c.mode), c.line);
 }

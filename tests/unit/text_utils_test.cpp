@@ -132,20 +132,90 @@ TEST(TextUtilsTest, FileExistsOnlyForAReadableFile) {
   EXPECT_EQ(ReadFile("present.txt"), "x");
 }
 
-// The shell itself reads each quoted text back as one word, unchanged.
-TEST(TextUtilsTest, ShellQuotedIsOneWordToTheShell) {
-  const std::string texts[] = {
-      "RCVDESK.DB", "my stations.db",   "", "it's", "''", "$HOME `ls` \\ \"x\" ; | & * ? ~ #",
-      "-n",         "Z\xC3\xBCrich\tdb"};
-  for (const std::string& text : texts) {
-    const std::string command = "printf '[%s]' " + ShellQuoted(text);
-    FILE* shell = popen(command.c_str(), "r");
+TEST(TextUtilsTest, LongTextsAreShortenedInTheMiddle) {
+  const struct {
+    const char* text;
+    std::size_t width;
+    const char* shown;
+  } cases[] = {
+      {"RCVDESK.DB", 10, "RCVDESK.DB"},
+      {"RCVDESK.DB", 40, "RCVDESK.DB"},
+      {"/home/radio/lists/RCVDESK.DB", 15, "/home/...ESK.DB"},
+      {"/home/radio/lists/RCVDESK.DB", 16, "/home/r...ESK.DB"},
+      {"abcdef", 4, "a..."},
+      {"abcdef", 3, "abc"},
+      {"abcdef", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortenMiddle(c.text, c.width), c.shown) << c.text << " in " << c.width;
+    EXPECT_LE(ShortenMiddle(c.text, c.width).size(), c.width);
+  }
+}
+
+// The reason after a name always shows, however long the name.
+TEST(TextUtilsTest, NameIsShortenedSoThatWhatFollowsShows) {
+  const std::string long_name = "/srv/" + std::string(300, 'x') + "/RCVDESK.DB";
+  const struct {
+    std::string name;
+    std::string rest;
+    std::size_t width;
+    std::string shown;
+  } cases[] = {
+      {"RCVDESK.DB", ": No such file", 70, "RCVDESK.DB: No such file"},
+      {"abcdefghijklmnopqrstuvwxyz", ": a very long reason that leaves no room", 40,
+       "abcde...wxyz: a very long reason that le"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameAndRest(c.name, c.rest, c.width), c.shown);
+  const std::string shown = NameAndRest(long_name, ": No such file or directory", 70);
+  EXPECT_EQ(shown.size(), 70u);
+  EXPECT_TRUE(shown.starts_with("/srv/xxx")) << shown;
+  EXPECT_TRUE(shown.ends_with("x/RCVDESK.DB: No such file or directory")) << shown;
+  EXPECT_NE(shown.find(kEllipsis), std::string::npos) << shown;
+}
+
+TEST(TextUtilsTest, WhiteSpaceIsAnyBlank) {
+  for (const char* text : {"", " ", "\t\t", " \t\n\v\f\r"}) {
+    EXPECT_TRUE(AllWhiteSpace(text)) << '"' << text << '"';
+  }
+  for (const char* text : {"vi", " vi ", "\tx", "\xFF"}) {
+    EXPECT_FALSE(AllWhiteSpace(text)) << '"' << text << '"';
+  }
+}
+
+// Whatever follows a line whose quotes are closed stays a word of its own;
+// the shell agrees.
+TEST(TextUtilsTest, ShellQuotesClosedAsTheShellSeesThem) {
+  ScratchDir dir;
+  const struct {
+    const char* line;
+    bool closed;
+  } cases[] = {
+      {"vi", true},
+      {"vim -c 'set tw=0'", true},
+      {"emacs --eval \"(setq x \\\"y\\\")\"", true},
+      {"it\\'s", true},
+      {"say \"`echo hi`\"", true},
+      {"a 'b\"c'", true},
+      {"vi '", false},
+      {"vi \"", false},
+      {"vi `", false},
+      {"vi \\", false},
+      {"vi 'a'\"b", false},
+      {"vi \"`\"", false},
+      {"vi 'it\\'s'", false},  // no escapes inside single quotes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShellQuotesClosed(c.line), c.closed) << c.line;
+    if (!c.closed) continue;
+    // The shell finds the word put after it unchanged.
+    WriteFile("line.sh", std::string("printf '[%s]' ") + c.line + " \"$1\"");
+    FILE* shell = popen("sh line.sh 'x y' 2>&1", "r");
     ASSERT_NE(shell, nullptr);
     std::string out;
     char buffer[256];
     while (const std::size_t n = fread(buffer, 1, sizeof buffer, shell)) out.append(buffer, n);
-    EXPECT_EQ(pclose(shell), 0) << text;
-    EXPECT_EQ(out, "[" + text + "]") << command;
+    EXPECT_EQ(pclose(shell), 0) << c.line;
+    EXPECT_TRUE(out.ends_with("[x y]")) << c.line << " gives " << out;
   }
 }
 

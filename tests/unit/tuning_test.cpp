@@ -258,11 +258,11 @@ TEST_F(TuningTest, ArrowsStepThroughThePresets) {
 
 // ---- Scan limits ----
 
-TEST_F(TuningTest, LimitsAreStoredAsTypedWithoutChecks) {
-  io.Type("12\r");
+TEST_F(TuningTest, LimitsInTheBandAreStoredAsTyped) {
+  io.Type("1999.5\r");
   UpperLimitSet(s);
-  EXPECT_EQ(s.UpperLimit, "0012.000000");
-  EXPECT_EQ(Cells(10, 66, 11), "0012.000000");
+  EXPECT_EQ(s.UpperLimit, "1999.500000");
+  EXPECT_EQ(Cells(10, 66, 11), "1999.500000");
   io.Type("3\x1B");
   LowerLimitSet(s);
   EXPECT_EQ(s.LowerLimit, "0144.000000");
@@ -273,7 +273,92 @@ TEST_F(TuningTest, LimitsAreStoredAsTypedWithoutChecks) {
   EXPECT_EQ(io.serial_written, "");
 }
 
+// ---- Values out of range ----
+
+// A typed value outside its range is not taken: its field shows the value
+// in force again, and row 17 gives the range.
+struct RangeCase {
+  const char* name;
+  void (*edit)(ProgramState&);
+  const char* typed;
+  std::string ProgramState::*value;
+  const char* before;
+  const char* after;
+  int row, column;     // of the field's value
+  const char* notice;  // "" when the value is taken
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RangeTest : public TuningTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeTest, ValueOutsideItsRangeIsRefusedAndTheRangeShown) {
+  const RangeCase& c = GetParam();
+  s.*c.value = c.before;
+  io.MoveCursor(6, 9);
+  io.Type(c.typed);
+  c.edit(s);
+  EXPECT_EQ(s.*c.value, c.after);
+  const std::string after(c.after);
+  EXPECT_EQ(Cells(c.row, c.column, static_cast<int>(after.size())), after);
+  EXPECT_EQ(Cells(17, 2, 78), PadRight(std::string(8, ' ') + c.notice, 78));
+  EXPECT_FALSE(io.screen.CursorVisible());
+  const bool refused = c.notice[0] != '\0';
+  EXPECT_EQ(s.KeyNoticeShown, refused);
+}
+
+constexpr char kMHz[] = "25.0000 to 1999.0000 MHz";
+constexpr char kKHz[] = ".1 to 9999.9 kHz";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RangeTest,
+    ::testing::Values(RangeCase{"FrequencyAbove", FreqSet, "2500\r", &ProgramState::Frequency,
+                                "0145.010000", "0145.010000", 6, 9, kMHz},
+                      RangeCase{"FrequencyBelow", FreqSet, "24.9999\r", &ProgramState::Frequency,
+                                "0145.010000", "0145.010000", 6, 9, kMHz},
+                      RangeCase{"FrequencyLowest", FreqSet, "25\r", &ProgramState::Frequency,
+                                "0145.010000", "0025.000000", 6, 9, ""},
+                      RangeCase{"FrequencyAbandoned", FreqSet, "2500\x1B", &ProgramState::Frequency,
+                                "0145.010000", "0145.010000", 6, 9, ""},
+                      RangeCase{"UpperLimitAbove", UpperLimitSet, "2000\r",
+                                &ProgramState::UpperLimit, "0148.000000", "0148.000000", 10, 66,
+                                kMHz},
+                      RangeCase{"UpperLimitBelow", UpperLimitSet, "12\r", &ProgramState::UpperLimit,
+                                "0148.000000", "0148.000000", 10, 66, kMHz},
+                      RangeCase{"UpperLimitTaken", UpperLimitSet, "1999.999999\r",
+                                &ProgramState::UpperLimit, "0148.000000", "1999.999999", 10, 66,
+                                ""},
+                      RangeCase{"LowerLimitBelow", LowerLimitSet, "0\r", &ProgramState::LowerLimit,
+                                "0144.000000", "0144.000000", 6, 66, kMHz},
+                      RangeCase{"LowerLimitTaken", LowerLimitSet, "25\r", &ProgramState::LowerLimit,
+                                "0144.000000", "0025.000000", 6, 66, ""},
+                      RangeCase{"StepZero", IncrSet, "0\r", &ProgramState::Increment, "0012.5",
+                                "0012.5", 6, 33, kKHz},
+                      RangeCase{"StepSmallest", IncrSet, "0.1\r", &ProgramState::Increment,
+                                "0012.5", "0000.1", 6, 33, ""},
+                      RangeCase{"StepLargest", IncrSet, "9999.9\r", &ProgramState::Increment,
+                                "0012.5", "9999.9", 6, 33, ""}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 // ---- Refresh operations ----
+
+// A line feed inside a description (legal in the settings file) is a cell
+// like any other: the screen neither scrolls nor breaks the line.
+TEST_F(TuningTest, DescriptionWithControlCharactersStaysInItsField) {
+  std::vector<std::string> before;
+  for (int r = 1; r <= 25; ++r) before.push_back(io.screen.Row(r));
+  const std::string description = "one\ntwo\r\x1B[2J\x1B[1;1Hthree";
+  s.ChannelTable[1].Description = PadRight(description, 80);
+  s.Channel = "01";
+  RefreshChannel(s);
+  for (int r = 1; r <= 25; ++r) {
+    if (r == 14) continue;
+    EXPECT_EQ(io.screen.Row(r), before[static_cast<std::size_t>(r - 1)]) << "row " << r;
+  }
+  // The controls as their PC glyphs: ◙ for the line feed, ♪, ←.
+  EXPECT_EQ(Cells(14, 9, 66), PadRight("one◙two♪←[2J←[1;1Hthree", 66));
+  EXPECT_EQ(Cells(14, 75, 1), "│");  // the field's frame after it
+}
 
 TEST_F(TuningTest, RefreshesWriteTheirFieldsAndPutTheCursorBack) {
   s.Channel = "42";
