@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "library/unicode_text.h"
 #include "platform/files.h"
 #include "scratch_dir.h"
 
@@ -145,10 +146,14 @@ TEST(TextUtilsTest, LongTextsAreShortenedInTheMiddle) {
       {"abcdef", 4, "a..."},
       {"abcdef", 3, "abc"},
       {"abcdef", 0, ""},
+      // Columns, not bytes; a wide character that would not fit is left out.
+      {"/srv/радио/Москва.DB", 15, "/srv/р...ква.DB"},
+      {"東京/北京/大阪.db", 9, "東....db"},
+      {"東京/北京/大阪.db", 17, "東京/北京/大阪.db"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShortenMiddle(c.text, c.width), c.shown) << c.text << " in " << c.width;
-    EXPECT_LE(ShortenMiddle(c.text, c.width).size(), c.width);
+    EXPECT_LE(static_cast<std::size_t>(DisplayWidth(ShortenMiddle(c.text, c.width))), c.width);
   }
 }
 
@@ -164,6 +169,7 @@ TEST(TextUtilsTest, NameIsShortenedSoThatWhatFollowsShows) {
       {"RCVDESK.DB", ": No such file", 70, "RCVDESK.DB: No such file"},
       {"abcdefghijklmnopqrstuvwxyz", ": a very long reason that leaves no room", 40,
        "abcde...wxyz: a very long reason that le"},
+      {"/srv/радио/Москва.DB", ": No such file", 25, "/srv/...а.DB: No such fil"},
   };
   for (const auto& c : cases) EXPECT_EQ(NameAndRest(c.name, c.rest, c.width), c.shown);
   const std::string shown = NameAndRest(long_name, ": No such file or directory", 70);
