@@ -55,12 +55,21 @@ void BuildScreen(ProgramState& s) {
   HelpLine(s, kQuestionRow, CenterText(std::string(CutToWidth(s.PortFailure, 78)), 78));
 }
 
-}  // namespace
+// While it lives, this screen stands over the main screen's values: what
+// the receiver reports meanwhile is kept, not drawn over this screen.
+class MainScreenCovered {
+ public:
+  explicit MainScreenCovered(ProgramState& s) : s_(s) { s_.MainScreenCovered = true; }
+  ~MainScreenCovered() { s_.MainScreenCovered = false; }
+  MainScreenCovered(const MainScreenCovered&) = delete;
+  MainScreenCovered& operator=(const MainScreenCovered&) = delete;
 
-void ConfigurationScreen(ProgramState& s) {
-  // Remote sets are refused for as long as the screen is up, also while a
-  // port is opened from it.
-  PromptOpen prompt(s);
+ private:
+  ProgramState& s_;
+};
+
+// The screen's keys, until it is left with the port open.
+void RunScreen(ProgramState& s) {
   BuildScreen(s);
   for (;;) {
     std::string key = ReadKeyWaiting(s);
@@ -102,10 +111,22 @@ void ConfigurationScreen(ProgramState& s) {
         BuildScreen(s);
         continue;
       }
-      DrawMainScreen(s);
       return;
     }
   }
+}
+
+}  // namespace
+
+void ConfigurationScreen(ProgramState& s) {
+  // Remote sets are refused for as long as the screen is up, also while a
+  // port is opened from it.
+  PromptOpen prompt(s);
+  {
+    MainScreenCovered covered(s);
+    RunScreen(s);
+  }
+  DrawMainScreen(s);
 }
 
 }  // namespace rcv

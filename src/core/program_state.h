@@ -127,6 +127,11 @@ struct ProgramState {
   std::array<std::string, 21> IncrementPresets{};  // numbered 1 to 20
   int PresetCount = 0;
 
+  // Another screen (the configuration screen) stands where the main
+  // screen's values and marks go: they are not drawn until the main screen
+  // is drawn again, with the values of then.
+  bool MainScreenCovered = false;
+
   // Questions, edits and the editor that wait for the user now: a set from
   // a remote client is refused meanwhile.
   int PromptsOpen = 0;

@@ -25,7 +25,9 @@ int ChannelOf(const std::string& text) {
 }
 
 void RefreshMark(ProgramState& s, bool locked, bool& shown, int row, int column) {
-  if (!locked && !shown) return;
+  // Nothing while another screen stands over the main one: the main
+  // screen, drawn again, shows the marks of then.
+  if (s.MainScreenCovered || (!locked && !shown)) return;
   const std::string text = locked ? kMark : std::string(sizeof kMark - 1, ' ');
   WriteKeepingCursor(s, row, column, text);
   shown = locked;

@@ -14,24 +14,29 @@ namespace {
 
 constexpr int kDescriptionWidth = 66;
 
+// A value of the main screen, unless another screen stands over it.
+void ShowMainValue(ProgramState& s, const std::string& text, int n) {
+  if (!s.MainScreenCovered) ShowValue(s, text, n);
+}
+
 }  // namespace
 
 void RefreshFrequency(ProgramState& s) {
-  ShowValue(s, s.Frequency, kFrequencyField);
+  ShowMainValue(s, s.Frequency, kFrequencyField);
   RefreshSquelch(s);
   RefreshFrequencyLockMark(s);
 }
 
-void RefreshMode(ProgramState& s) { ShowValue(s, ModeName(s.Mode), kModeField); }
+void RefreshMode(ProgramState& s) { ShowMainValue(s, ModeName(s.Mode), kModeField); }
 
-void RefreshLowerLimit(ProgramState& s) { ShowValue(s, s.LowerLimit, kLowerLimitField); }
+void RefreshLowerLimit(ProgramState& s) { ShowMainValue(s, s.LowerLimit, kLowerLimitField); }
 
-void RefreshUpperLimit(ProgramState& s) { ShowValue(s, s.UpperLimit, kUpperLimitField); }
+void RefreshUpperLimit(ProgramState& s) { ShowMainValue(s, s.UpperLimit, kUpperLimitField); }
 
-void RefreshIncrement(ProgramState& s) { ShowValue(s, s.Increment, kIncrementField); }
+void RefreshIncrement(ProgramState& s) { ShowMainValue(s, s.Increment, kIncrementField); }
 
 void RefreshChannel(ProgramState& s) {
-  ShowValue(s, s.Channel, kChannelField);
+  ShowMainValue(s, s.Channel, kChannelField);
   ShowDescription(s, ChannelNumber(s.Channel));
   RefreshChannelLockMark(s);
 }
@@ -43,11 +48,11 @@ void ShowDescription(ProgramState& s, int channel) {
   if (channel >= 0 && channel < static_cast<int>(s.ChannelTable.size())) {
     text = s.ChannelTable[static_cast<std::size_t>(channel)].Description;
   }
-  ShowValue(s, FixedWidth(text, kDescriptionWidth), kDescriptionField);
+  ShowMainValue(s, FixedWidth(text, kDescriptionWidth), kDescriptionField);
 }
 
 void RefreshSquelch(ProgramState& s) {
-  ShowValue(s, s.SquelchOpen ? " Open " : "Closed", kSquelchField);
+  ShowMainValue(s, s.SquelchOpen ? " Open " : "Closed", kSquelchField);
 }
 
 }  // namespace rcv

@@ -1,5 +1,6 @@
 // The refresh operations: each writes one value of the program state into
-// its field of the main screen.
+// its field of the main screen (nothing while another screen stands over
+// it).
 #pragma once
 
 namespace rcv {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/lockouts.h"
 #include "desk_fixture.h"
 #include "link/serial_port.h"
 #include "screen/field_editing.h"
@@ -233,6 +234,65 @@ TEST_F(ConfigurationScreenTest, ExtendedAndOtherKeysChangeNothing) {
   EXPECT_EQ(s.ComPort, "1");
   EXPECT_EQ(io.serial_opens, 1);
 }
+
+// What the receiver reports while this screen is up (the dial turned, the
+// mode switched at the set) is taken, but nothing of the main screen is
+// drawn over this one: no value, no squelch, no lock-out mark, not even the
+// blanks that take a mark away.  Once left, the main screen shows it all.
+struct ReportMeanwhileCase {
+  const char* name;
+  const char* locks;  // RCVDESK.SKP
+  void (*act)(r7000::Receiver&, double at);
+  const char* frequency;  // on the main screen afterwards
+  const char* mode;
+  const char* mark;  // beside the frequency afterwards
+};
+
+void PrintTo(const ReportMeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportMeanwhileTest : public ConfigurationScreenTest,
+                            public ::testing::WithParamInterface<ReportMeanwhileCase> {
+ protected:
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) rows.push_back(io.screen.Row(row));
+    return rows;
+  }
+};
+
+TEST_P(ReportMeanwhileTest, NothingOfTheMainScreenIsDrawnOverIt) {
+  const ReportMeanwhileCase& c = GetParam();
+  s.LockOuts = ParseLockOuts(c.locks);
+  s.Mode = "2";       // FM
+  DrawMainScreen(s);  // the marks of the frequency before stand on it
+  EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
+  const std::vector<std::string> built = Rows();
+
+  c.act(rx, io.now + 1);
+  EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
+  EXPECT_EQ(Rows(), built);
+
+  io.KeyAt(io.now + 0.1, "X");
+  ConfigurationScreen(s);
+  EXPECT_EQ(io.screen.Cells(6, 9, 11), c.frequency);
+  EXPECT_EQ(io.screen.Cells(6, 25, 3), c.mode);
+  EXPECT_EQ(io.screen.Cells(6, 54, 10), c.mark);
+  EXPECT_EQ(io.screen.Cells(10, 18, 10), "LOCKED OUT");  // channel 01, as before
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportMeanwhileTest,
+    ::testing::Values(
+        ReportMeanwhileCase{"DialToALockedFrequency", "0146.000000\nCH01\n",
+                            [](r7000::Receiver& r, double at) { r.TurnDial(146000000, at); },
+                            "0146.000000", "FM ", "LOCKED OUT"},
+        ReportMeanwhileCase{"DialOffALockedFrequency", "0145.010000\nCH01\n",
+                            [](r7000::Receiver& r, double at) { r.TurnDial(146000000, at); },
+                            "0146.000000", "FM ", "          "},
+        ReportMeanwhileCase{"ModeSwitched", "0145.010000\nCH01\n",
+                            [](r7000::Receiver& r, double at) { r.SwitchMode(0x02, 0x01, at); },
+                            "0145.010000", "AM ", "LOCKED OUT"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // A port that will not open at start-up brings the screen up; once the
 // speed is put right, start-up goes on and reads the receiver.
