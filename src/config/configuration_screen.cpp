@@ -35,6 +35,12 @@ void HelpLine(ProgramState& s, int row, const std::string& text) {
   s.io.Write(PadRight(text, 78));
 }
 
+// A name longer than its field (from a hand-edited settings file) would
+// run over the frame: shortened in the middle, it keeps the file's own name.
+void ShowName(ProgramState& s, const std::string& name, int field) {
+  ShowValue(s, ShortenMiddle(name, static_cast<std::size_t>(FieldWidth(s, field))), field);
+}
+
 void BuildScreen(ProgramState& s) {
   ClearWorkArea(s);
   for (int field : {kComPortField, kBaudRateField, kDatabaseField, kEditorField, kLptField}) {
@@ -43,8 +49,8 @@ void BuildScreen(ProgramState& s) {
   ShowValue(s, s.ComPort, kComPortField);
   ShowValue(s, s.BaudRate, kBaudRateField);
   ShowValue(s, s.LptNumber, kLptField);
-  ShowValue(s, s.DatabaseName, kDatabaseField);
-  ShowValue(s, s.EditorName, kEditorField);
+  ShowName(s, s.DatabaseName, kDatabaseField);
+  ShowName(s, s.EditorName, kEditorField);
   HelpLine(s, 19, CenterText("CONFIGURATION", 78));
   HelpLine(s, 20, "");
   HelpLine(
@@ -101,10 +107,13 @@ void RunScreen(ProgramState& s) {
         EditNumberField(s, s.LptNumber, kLptField);
       } while (!AcceptedLptNumber(s.LptNumber));
       LocateSquelchPort(s);
-    } else if (c == 'D') {
-      EditTextField(s, s.DatabaseName, kDatabaseField);
-    } else if (c == 'E') {
-      EditTextField(s, s.EditorName, kEditorField);
+    } else if (c == 'D' || c == 'E') {
+      std::string& name = c == 'D' ? s.DatabaseName : s.EditorName;
+      const int field = c == 'D' ? kDatabaseField : kEditorField;
+      const bool overruns = DisplayWidth(name) > FieldWidth(s, field);
+      EditTextField(s, name, field);
+      // The line editor wrote a longer name whole, over the frame.
+      if (overruns) BuildScreen(s);
     } else if (c == 'X' || c == 27) {
       // Left only with the port open: until it opens, this screen stays.
       if (!s.PortOpen && !OpenPort(s)) {

@@ -65,6 +65,11 @@ void DrawField(ProgramState& s, int n) {
   WriteAt(s, field->Row - 1, field->Column + 1, label);
 }
 
+int FieldWidth(const ProgramState& s, int n) {
+  const ScreenField* field = FieldOf(s, n);
+  return field ? DisplayWidth(Visible(field->Label)) : 0;
+}
+
 void WriteAt(ProgramState& s, int row, int column, const std::string& text) {
   s.io.MoveCursor(row, column);
   s.io.Write(text);
@@ -99,7 +104,7 @@ void EditTextField(ProgramState& s, std::string& value, int n) {
     s.EscapePressed = true;
     return;
   }
-  EditText(s, value, DisplayWidth(Visible(FieldOf(s, n)->Label)));
+  EditText(s, value, FieldWidth(s, n));
   ShowBanner(s);
 }
 

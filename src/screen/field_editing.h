@@ -17,6 +17,8 @@ void WriteAt(ProgramState& s, int row, int column, const std::string& text);
 void WriteKeepingCursor(ProgramState& s, int row, int column, const std::string& text);
 
 void DrawField(ProgramState& s, int n);
+// The columns inside field n's frame; 0 for a field not in the table.
+int FieldWidth(const ProgramState& s, int n);
 void ShowValue(ProgramState& s, const std::string& text, int n);
 void EditNumberField(ProgramState& s, std::string& value, int n);
 void EditTextField(ProgramState& s, std::string& value, int n);

@@ -155,6 +155,74 @@ TEST_F(ConfigurationScreenTest, NamesInAnyScriptAreTypedAndShown) {
   EXPECT_EQ(s.EditorName, "/opt/редактор " + std::string(20, 'x') + "東");
 }
 
+// A name wider than its field (from a hand-edited settings file) is shown
+// shortened in the middle, inside the frame, so that the file's own name
+// shows; the name itself is kept as it is.
+TEST_F(ConfigurationScreenTest, LongNamesAreShownShortenedInsideTheirFrames) {
+  const struct {
+    const char* name;
+    const char* shown;  // 36 columns from column 11, then the frame
+  } cases[] = {
+      {"/srv/radio/lists/2026/monitoring/airband/FREQS.DB", "/srv/radio/lists/...airband/FREQS.DB"},
+      {"/usr/local/share/editors/東京エディタ/bin/edit --wait",
+       "/usr/local/share/.../bin/edit --wait"},
+      // A wide character that would not fit leaves a column blank.
+      {"/opt/東京エディタ/東京エディタ/東京エディタ/edit", "/opt/東京エディタ...京エディタ/edit "},
+      {"/home/radio/exactly-36-columns/A.DB", "/home/radio/exactly-36-columns/A.DB "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.DatabaseName = c.name;
+    s.EditorName = c.name;
+    EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
+    for (const int row : {10, 14}) {
+      EXPECT_EQ(io.screen.Cells(row, 11, 36) + io.screen.Cells(row, 47, 2),
+                std::string(c.shown) + "│ ")
+          << "row " << row;
+    }
+    EXPECT_EQ(s.DatabaseName, c.name);
+    EXPECT_EQ(s.EditorName, c.name);
+  }
+}
+
+// The line editor shows such a name whole while it is edited; once the
+// edit ends, kept, cancelled or cut to fit, the name is in its frame again.
+TEST_F(ConfigurationScreenTest, LongNameIsBackInsideItsFrameAfterAnEdit) {
+  const std::string name = "/srv/radio/lists/2026/monitoring/airband/FREQS.DB";
+  const std::string shortened = "/srv/radio/lists/...airband/FREQS.DB";
+  const std::string cut = "/srv/radio/lists/2026/monitori";
+  const std::vector<std::string> backspaces(19, kBackspace);
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;  // after the letter
+    std::string stored;
+    std::string shown;  // 36 columns
+  } cases[] = {
+      {"Esc", {"\x1B"}, name, shortened},
+      {"Enter", {"\r"}, name, shortened},
+      {"CutToFit", {}, cut, cut + std::string(6, ' ')},
+  };
+  for (const char letter : {'D', 'E'}) {
+    const int row = letter == 'D' ? 10 : 14;
+    std::string& value = letter == 'D' ? s.DatabaseName : s.EditorName;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(1, letter) + " " + c.name);
+      value = name;
+      std::vector<std::string> keys = c.keys;
+      if (keys.empty()) {
+        keys = backspaces;
+        keys.push_back("\r");
+      }
+      double at = io.now;
+      io.KeyAt(at += 0.1, std::string(1, letter));
+      for (const auto& k : keys) io.KeyAt(at += 0.1, k);
+      EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
+      EXPECT_EQ(value, c.stored);
+      EXPECT_EQ(io.screen.Cells(row, 11, 36) + io.screen.Cells(row, 47, 2), c.shown + "│ ");
+    }
+  }
+}
+
 // Values no key could put right (from a hand-edited settings file) start
 // the edit from a valid one instead of trapping the user.
 TEST_F(ConfigurationScreenTest, LptNumberWithoutDigitsIsEditedFromOne) {
