@@ -58,7 +58,11 @@ void BuildScreen(ProgramState& s) {
       CenterText("<C>omport  <B>audrate  <L>ptnumber  <D>atabasename  <E>ditorname  e<X>it", 78));
   for (int row = 22; row <= 24; ++row) HelpLine(s, row, "");
   // Why the port did not open, while that holds (blank once it has).
-  HelpLine(s, kQuestionRow, CenterText(std::string(CutToWidth(s.PortFailure, 78)), 78));
+  const std::size_t named =
+      s.PortFailure.starts_with(s.PortFailureName) ? s.PortFailureName.size() : 0;
+  HelpLine(
+      s, kQuestionRow,
+      CenterText(NameAndRest(s.PortFailure.substr(0, named), s.PortFailure.substr(named), 78), 78));
 }
 
 // While it lives, this screen stands over the main screen's values: what

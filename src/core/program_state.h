@@ -115,6 +115,9 @@ struct ProgramState {
   // Why the serial port did not open, shown with the configuration screen
   // that follows; empty once it is open.
   std::string PortFailure;
+  // The port (and device) PortFailure begins with: a long path is
+  // shortened there, so that the reason after it shows.
+  std::string PortFailureName;
 
   // Squelch detection.
   bool SquelchOpen = false;

@@ -34,6 +34,7 @@ std::string SpeedList() {
 // Opens the port, or says in PortFailure why it cannot be opened.
 bool TryOpen(ProgramState& s) {
   const long baud = BaudValue(s.BaudRate);
+  s.PortFailureName = "COM" + s.ComPort;
   if (s.ComPort != "1" && s.ComPort != "2") {
     s.PortFailure = "COM" + s.ComPort + ": no such port, only 1 and 2";
     return false;
@@ -45,9 +46,11 @@ bool TryOpen(ProgramState& s) {
   }
   if (!s.io.OpenSerial(s.ComPort[0] - '0', baud)) {
     s.PortFailure = s.io.SerialFailure();
+    s.PortFailureName = s.io.SerialFailurePort();
     return false;
   }
   s.PortFailure.clear();
+  s.PortFailureName.clear();
   return true;
 }
 

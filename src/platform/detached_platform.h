@@ -29,6 +29,7 @@ class DetachedPlatform final : public Platform {
 
   bool OpenSerial(int, long) override { return false; }
   std::string SerialFailure() const override { return "no serial port attached"; }
+  std::string SerialFailurePort() const override { return ""; }
   void CloseSerial() override {}
   std::size_t ReadSerial(std::string&) override { return 0; }
   void WriteSerial(std::string_view) override {}

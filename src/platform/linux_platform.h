@@ -55,6 +55,7 @@ class LinuxPlatform : public Platform {
 
   bool OpenSerial(int port, long baud) override { return serial_.Open(port, baud); }
   std::string SerialFailure() const override { return serial_.Failure(); }
+  std::string SerialFailurePort() const override { return serial_.FailurePort(); }
   void CloseSerial() override { serial_.Close(); }
   std::size_t ReadSerial(std::string& out) override { return serial_.Read(out); }
   void WriteSerial(std::string_view bytes) override { serial_.Write(bytes); }

@@ -89,6 +89,7 @@ bool SerialPort::Open(int port, long baud) {
   const std::string name = "COM" + std::to_string(port);
   const std::string path = SerialDevicePath(port, fallback_);
   const unsigned speed = SerialSpeed(baud);
+  failure_port_ = name;
   if (path.empty()) {
     failure_ = name + ": no such port, only 1 and 2";
     return false;
@@ -100,10 +101,12 @@ bool SerialPort::Open(int port, long baud) {
   path_ = path;
   speed_ = speed;
   if (!OpenDevice()) {
-    failure_ = name + " (" + ShownPath(path) + "): " + failure_;
+    failure_port_ = name + " (" + ShownPath(path) + ")";
+    failure_ = failure_port_ + ": " + failure_;
     return false;
   }
   failure_.clear();
+  failure_port_.clear();
   open_ = true;
   return true;
 }

@@ -34,6 +34,8 @@ class SerialPort {
   // Why the last Open failed, for the user: "COM1 (./COM1 -> /dev/pts/3):
   // Device or resource busy".
   const std::string& Failure() const { return failure_; }
+  // The port and device Failure begins with: "COM1 (./COM1 -> /dev/pts/3)".
+  const std::string& FailurePort() const { return failure_port_; }
   void Close();
   bool IsOpen() const { return open_; }
   // Open and the device present.
@@ -78,6 +80,7 @@ class SerialPort {
   std::string kept_;
   long line_errors_ = -1;  // the driver's count at the last look
   std::string failure_;
+  std::string failure_port_;
 };
 
 }  // namespace rcv

@@ -94,6 +94,10 @@ class Platform {
   // Why the last OpenSerial failed, in words for the user: the port, its
   // device and the system's reason.
   virtual std::string SerialFailure() const = 0;
+  // The port and its device that SerialFailure begins with ("COM1
+  // (/dev/ttyUSB0)"): the part to shorten when a long path leaves no room
+  // for the reason.
+  virtual std::string SerialFailurePort() const = 0;
   virtual void CloseSerial() = 0;
   // Appends every received byte waiting to `out`; returns how many.
   virtual std::size_t ReadSerial(std::string& out) = 0;

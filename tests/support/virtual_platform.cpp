@@ -100,8 +100,9 @@ void VirtualPlatform::WaitFor(double deadline, bool keys) {
 
 bool VirtualPlatform::OpenSerial(int port, long baud) {
   if (serial_open || !serial_ports.count(port)) {
-    serial_failure_ =
-        "COM" + std::to_string(port) + (serial_open ? ": open already" : ": not there");
+    const std::string name = "COM" + std::to_string(port);
+    serial_failure_port_ = serial_device.empty() ? name : name + " (" + serial_device + ")";
+    serial_failure_ = serial_failure_port_ + (serial_open ? ": open already" : ": not there");
     return false;
   }
   serial_open = true;

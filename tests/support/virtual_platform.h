@@ -103,6 +103,7 @@ class VirtualPlatform : public Platform {
 
   bool OpenSerial(int port, long baud) override;
   std::string SerialFailure() const override;
+  std::string SerialFailurePort() const override { return serial_failure_port_; }
   void CloseSerial() override;
   std::size_t ReadSerial(std::string& out) override;
   void WriteSerial(std::string_view bytes) override;
@@ -148,6 +149,7 @@ class VirtualPlatform : public Platform {
   // Serial line.
   SerialPeer* peer = nullptr;
   std::set<int> serial_ports{1, 2};  // the ports that exist
+  std::string serial_device;         // the device behind them, named in a failure when set
   bool serial_open = false;
   int serial_port = 0;
   long serial_baud = 0;
@@ -203,6 +205,7 @@ class VirtualPlatform : public Platform {
   mutable bool quit_ = false;
   std::string rx_;
   std::string serial_failure_;
+  std::string serial_failure_port_;
   std::array<std::uint8_t, 3> data_registers_{};
 };
 

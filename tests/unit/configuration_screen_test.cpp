@@ -297,6 +297,34 @@ TEST_F(ConfigurationScreenTest, LeavingWithThePortStillFailingStays) {
   }
 }
 
+// Row 17 says why the port failed: a long device path (or port text, from a
+// hand-edited settings file) is shortened in the middle so that the reason
+// after it shows.
+TEST_F(ConfigurationScreenTest, PortFailureShowsItsReasonWhateverThePath) {
+  const struct {
+    const char* device;  // behind the ports
+    std::string port;
+    const char* row;
+  } cases[] = {
+      {"/dev/ttyUSB0", "1", "COM1 (/dev/ttyUSB0): not there"},
+      {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-on-the-desk-hub", "1",
+       "COM1 (/dev/serial/by-id/usb-FTDI...85BI-if00-port0-on-the-desk-hub): not there"},
+      {"", "1" + std::string(80, '0'),
+       "COM100000000000000000000...00000000000000000000000: no such port, only 1 and 2"},
+  };
+  io.serial_ports = {2};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    io.serial_device = c.device;
+    s.ComPort = c.port;
+    io.KeyAt(io.now + 0.1, "C");
+    io.KeyAt(io.now + 0.2, "\x1B");  // the value kept, and the port opened anew
+    EXPECT_THROW(ConfigurationScreen(s), VirtualIdle);
+    EXPECT_FALSE(s.PortOpen);
+    EXPECT_EQ(io.screen.Cells(17, 2, 78), CenterText(c.row, 78));
+  }
+}
+
 TEST_F(ConfigurationScreenTest, ExtendedAndOtherKeysChangeNothing) {
   Run({kPgUp, kUp, "Q", "7", " "});
   EXPECT_EQ(s.ComPort, "1");

@@ -151,7 +151,8 @@ TEST_F(LinuxSerialTest, NotATerminalIsNoPort) {
 }
 
 // What the user is told when the port does not open: the port, the device
-// behind it and the system's reason.
+// behind it and the system's reason; the port and device come first, as
+// FailurePort gives them.
 TEST_F(LinuxSerialTest, FailureSaysWhichPortWhichDeviceAndWhy) {
   ASSERT_TRUE(pty.ok());
   char target[256] = {};
@@ -162,10 +163,13 @@ TEST_F(LinuxSerialTest, FailureSaysWhichPortWhichDeviceAndWhy) {
   SerialPort second;
   ASSERT_TRUE(first.Open(1, 1200));
   EXPECT_EQ(first.Failure(), "");
+  EXPECT_EQ(first.FailurePort(), "");
   EXPECT_FALSE(second.Open(1, 1200));
   EXPECT_EQ(second.Failure(), "COM1 (./COM1 -> " + device + "): Device or resource busy");
+  EXPECT_EQ(second.FailurePort(), "COM1 (./COM1 -> " + device + ")");
   EXPECT_FALSE(second.Open(3, 1200));
   EXPECT_EQ(second.Failure(), "COM3: no such port, only 1 and 2");
+  EXPECT_EQ(second.FailurePort(), "COM3");
   EXPECT_FALSE(second.Open(2, 38400));
   EXPECT_EQ(second.Failure(), "COM2: no speed of 38400 baud");
 
@@ -182,6 +186,7 @@ TEST_F(LinuxSerialTest, FailureSaysWhichPortWhichDeviceAndWhy) {
   SerialPort fallback("/nonexistent/ttyS");
   EXPECT_FALSE(fallback.Open(2, 1200));
   EXPECT_EQ(fallback.Failure(), "COM2 (/nonexistent/ttyS1): No such file or directory");
+  EXPECT_EQ(fallback.FailurePort(), "COM2 (/nonexistent/ttyS1)");
 }
 
 TEST_F(LinuxSerialTest, EveryByteValuePassesUnchangedBothWays) {
