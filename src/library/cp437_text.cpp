@@ -145,12 +145,16 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Utf8FromCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendUtf8FromCp437(out, text);
+  return out;
+}
+
+void AppendUtf8FromCp437(std::string& out, std::string_view text) {
   for (const char byte : text) {
     const auto b = static_cast<unsigned char>(byte);
     // ASCII is itself; a control byte in a file is a control character.
     AppendUtf8(out, b < 0x80 ? char32_t{b} : kCp437[b]);
   }
-  return out;
 }
 
 }  // namespace rcv

@@ -33,6 +33,8 @@ bool IsUtf8(std::string_view text);
 // stay as they are, every byte from 128 up becomes the UTF-8 of its
 // character.
 std::string Utf8FromCp437(std::string_view text);
+// The same, appended to `out` (a buffer kept from one line to the next).
+void AppendUtf8FromCp437(std::string& out, std::string_view text);
 
 // The well-formed UTF-8 character that begins at `text[at]` and its length
 // in bytes; length 0 when none begins there.

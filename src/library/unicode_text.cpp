@@ -195,31 +195,39 @@ bool AllAscii(std::string_view bytes) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Decodes `bytes` (UTF-8 when `utf8`, else code page 437) into normalised
-// text.
-void DecodeInto(std::string_view bytes, bool utf8, std::vector<int>& work, std::string& out) {
+// Whether UTF-8 text is in the composed normal form already: it holds no
+// character that may change when normalised.
+bool NormalizedAlready(std::string_view utf8) {
   const Tables& tables = TheTables();
-  std::string_view utf8_text = bytes;
-  std::string decoded;
-  if (!utf8) {
-    decoded = Utf8FromCp437(bytes);
-    utf8_text = decoded;
-  }
-  bool stays = true;
-  for (std::size_t at = 0; at < utf8_text.size() && stays;) {
-    const auto byte = static_cast<unsigned char>(utf8_text[at]);
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
     if (byte < 0x80) {
       ++at;
       continue;
     }
-    const Character ch = CharacterAt(utf8_text, at);
-    stays = !MayNormalizeFast(tables, ch.c);
+    const Character ch = CharacterAt(utf8, at);
+    if (MayNormalizeFast(tables, ch.c)) return false;
     at += ch.length;
   }
-  if (stays) {
-    out.assign(utf8_text);
-  } else {
-    NormalizeInto(utf8_text, work, out);
+  return true;
+}
+
+// Decodes `bytes` (UTF-8 when `utf8`, else code page 437) into normalised
+// text; `out` keeps its buffer.
+void DecodeInto(std::string_view bytes, bool utf8, std::vector<int>& work, std::string& out) {
+  if (utf8) {
+    if (NormalizedAlready(bytes)) {
+      out.assign(bytes);
+    } else {
+      NormalizeInto(bytes, work, out);
+    }
+    return;
+  }
+  out.clear();
+  AppendUtf8FromCp437(out, bytes);
+  if (!NormalizedAlready(out)) {
+    const std::string decoded = std::move(out);
+    NormalizeInto(decoded, work, out);
   }
 }
 
@@ -402,10 +410,8 @@ void LineFolder::Take(std::string_view bytes, bool cp437) {
 void LineFolder::Decode(bool utf8) {
   as_taken_ = false;
   DecodeInto(taken_, utf8, work_, text_);
-  std::string folded;
-  AppendFolded(folded, text_);
-  std::memcpy(Room(folded.size()), folded.data(), folded.size());
-  folded_size_ = folded.size();
+  folded_text_.clear();
+  AppendFolded(folded_text_, text_);
 }
 
 std::vector<std::string> Spellings(char32_t folded) {

@@ -61,7 +61,10 @@ class LineFolder {
   // Takes `bytes`, UTF-8 unless `cp437` (decided for the whole line) or
   // they turn out not to be.  They must last as long as Text() is used.
   void Take(std::string_view bytes, bool cp437 = false);
-  std::string_view Folded() const { return {folded_.get(), folded_size_}; }
+  std::string_view Folded() const {
+    return as_taken_ ? std::string_view(folded_.get(), folded_size_)
+                     : std::string_view(folded_text_);
+  }
   std::string_view Text() const { return as_taken_ ? taken_ : std::string_view(text_); }
 
  private:
@@ -70,9 +73,12 @@ class LineFolder {
   // Room for `size` folded bytes.
   char* Room(std::size_t size);
 
+  // As taken, folded into folded_; else decoded into text_, folded into
+  // folded_text_.
   std::string_view taken_;
   bool as_taken_ = true;
   std::string text_;
+  std::string folded_text_;
   std::unique_ptr<char[]> folded_;
   std::size_t folded_size_ = 0;
   std::size_t folded_capacity_ = 0;
