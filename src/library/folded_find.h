@@ -26,6 +26,18 @@ struct ByteStream {
   const char* At(const char* at, const char* end);
 };
 
+// Calls `on_place` with each place `next(from)` finds, in order, from 0 on;
+// `on_place` gives back where to go on from (npos: no further).
+template <typename Next, typename OnPlace>
+void ForEachPlace(Next&& next, OnPlace&& on_place) {
+  for (std::size_t from = 0;;) {
+    const std::size_t place = next(from);
+    if (place == std::string_view::npos) return;
+    from = on_place(place);
+    if (from == std::string_view::npos) return;
+  }
+}
+
 class FoldedFinder {
  public:
   // `needle` is ASCII, given in either case; its letters match either case.
@@ -42,12 +54,7 @@ class FoldedFinder {
   template <typename OnPlace>
   void ForEach(std::string_view text, OnPlace&& on_place) const {
     Streams streams = Start();
-    for (std::size_t from = 0;;) {
-      const std::size_t place = Next(streams, text, from);
-      if (place == std::string_view::npos) return;
-      from = on_place(place);
-      if (from == std::string_view::npos) return;
-    }
+    ForEachPlace([&](std::size_t from) { return Next(streams, text, from); }, on_place);
   }
 
  private:
@@ -84,12 +91,7 @@ class SpellingFinder {
   template <typename OnPlace>
   void ForEach(std::string_view text, OnPlace&& on_place) const {
     std::vector<ByteStream> streams = Start();
-    for (std::size_t from = 0;;) {
-      const std::size_t place = Next(streams, text, from);
-      if (place == std::string_view::npos) return;
-      from = on_place(place);
-      if (from == std::string_view::npos) return;
-    }
+    ForEachPlace([&](std::size_t from) { return Next(streams, text, from); }, on_place);
   }
 
  private:
