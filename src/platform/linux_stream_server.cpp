@@ -10,17 +10,14 @@
 
 #include <cstring>
 
+#include "library/listen_address.h"
+
 namespace rcv {
 namespace {
 
 // Read at most this much from one client per wake, so that one busy client
 // cannot keep the others (and the desk) waiting.
 constexpr std::size_t kReadChunk = 16 * 1024;
-
-std::string Where(const std::string& host, int port) {
-  const bool v6 = host.find(':') != std::string::npos;
-  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-}
 
 int LocalPort(int fd) {
   sockaddr_storage address{};
@@ -47,7 +44,7 @@ std::unique_ptr<LinuxStreamServer> LinuxStreamServer::Listen(const std::string& 
   const std::string service = std::to_string(port);
   const int lookup = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
   if (lookup != 0) {
-    reason = Where(host, port) + ": " + gai_strerror(lookup);
+    reason = ListenAddressText({host, port}) + ": " + gai_strerror(lookup);
     return nullptr;
   }
   int error = 0;
@@ -70,7 +67,7 @@ std::unique_ptr<LinuxStreamServer> LinuxStreamServer::Listen(const std::string& 
     close(fd);
   }
   freeaddrinfo(found);
-  reason = Where(host, port) + ": " + std::strerror(error);
+  reason = ListenAddressText({host, port}) + ": " + std::strerror(error);
   return nullptr;
 }
 
