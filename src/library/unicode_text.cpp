@@ -435,6 +435,12 @@ std::vector<std::string> Spellings(char32_t folded) {
   return spellings;
 }
 
+char32_t ShownCharacter(char32_t c) {
+  if (c < 0x20 || c == 0x7F) return Cp437ToUnicode(static_cast<unsigned char>(c));
+  if (IsControl(c)) return '?';  // the C1 controls have no glyph
+  return c;
+}
+
 std::string WithControlGlyphs(std::string_view text, bool keep_line_feeds) {
   std::string out;
   out.reserve(text.size());
@@ -443,12 +449,8 @@ std::string WithControlGlyphs(std::string_view text, bool keep_line_feeds) {
     at += ch.length;
     if (ch.c == '\n' && keep_line_feeds) {
       out += '\n';
-    } else if (ch.c < 0x20 || ch.c == 0x7F) {
-      AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(ch.c)));
-    } else if (IsControl(ch.c)) {
-      out += '?';  // the C1 controls have no glyph
     } else {
-      AppendUtf8(out, ch.c);
+      AppendUtf8(out, ShownCharacter(ch.c));
     }
   }
   return out;

@@ -92,6 +92,9 @@ class LineFolder {
 // (an accented letter written as letter and mark, say).
 std::vector<std::string> Spellings(char32_t folded);
 
+// What a character shows as: a control character as its PC glyph, a C1
+// control (which has none) as '?', any other as itself.
+char32_t ShownCharacter(char32_t c);
 // Control characters as their PC glyphs (line feeds kept when asked), so
 // that text printed on a terminal can never steer it.
 std::string WithControlGlyphs(std::string_view text, bool keep_line_feeds);

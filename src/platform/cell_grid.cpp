@@ -4,17 +4,6 @@
 #include "library/unicode_text.h"
 
 namespace rcv {
-namespace {
-
-// What stands in a cell for a character: a control character's PC glyph,
-// '?' for the C1 controls, which have none.
-char32_t Shown(char32_t c) {
-  if (c < 0x20 || c == 0x7F) return Cp437ToUnicode(static_cast<unsigned char>(c));
-  if (c >= 0x80 && c < 0xA0) return '?';
-  return c;
-}
-
-}  // namespace
 
 void CellGrid::Clear() {
   for (auto& row : cells_) row.fill(Cell{});
@@ -88,7 +77,7 @@ void CellGrid::Write(std::string_view text) {
     auto& row = cells_[row_ - 1];
     Cell& cell = row[column_ - 1];
     cell.text.clear();
-    AppendUtf8(cell.text, Shown(ch.c));
+    AppendUtf8(cell.text, ShownCharacter(ch.c));
     cell.width = width;
     if (width == 2) row[column_] = Cell{"", 0};
     last = &cell;
