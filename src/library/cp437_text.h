@@ -15,6 +15,27 @@ char32_t Cp437ToUnicode(unsigned char byte);
 // The byte 128..255 of code page 437 that shows `c`, 0 when there is none.
 unsigned char Cp437FromUnicode(char32_t c);
 
+// Writes the UTF-8 bytes of the character `c` at `out`, which has room for
+// four, and gives back where they end.
+inline char* WriteUtf8(char* out, char32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 // Appends the UTF-8 bytes of the character `c`.
 void AppendUtf8(std::string& out, char32_t c);
 

@@ -387,21 +387,7 @@ void LineFolder::Take(std::string_view bytes, bool cp437) {
       return;
     }
     const char32_t folded = entry;
-    if (folded == ch.c) {
-      for (std::size_t i = 0; i < ch.length; ++i) out[written++] = static_cast<char>(p[at + i]);
-    } else if (folded < 0x800) {
-      out[written++] = static_cast<char>(0xC0 | (folded >> 6));
-      out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
-    } else if (folded < 0x10000) {
-      out[written++] = static_cast<char>(0xE0 | (folded >> 12));
-      out[written++] = static_cast<char>(0x80 | ((folded >> 6) & 0x3F));
-      out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
-    } else {
-      out[written++] = static_cast<char>(0xF0 | (folded >> 18));
-      out[written++] = static_cast<char>(0x80 | ((folded >> 12) & 0x3F));
-      out[written++] = static_cast<char>(0x80 | ((folded >> 6) & 0x3F));
-      out[written++] = static_cast<char>(0x80 | (folded & 0x3F));
-    }
+    written = static_cast<std::size_t>(WriteUtf8(out + written, folded) - out);
     at += ch.length;
   }
   folded_size_ = written;
