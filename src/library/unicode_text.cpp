@@ -151,7 +151,8 @@ struct Tables {
       if (c < 0x10000 && !StaysAlone(c, normalized)) plane[c] |= kMayNormalize;
     }
     for (char32_t c = 0x80; c < 0x800; ++c) {
-      if (plane[c] < 0x800) two_bytes[c] = static_cast<std::uint16_t>(plane[c]);
+      // Not the long s, whose folding is ASCII.
+      if (plane[c] >= 0x80 && plane[c] < 0x800) two_bytes[c] = static_cast<std::uint16_t>(plane[c]);
     }
     std::sort(folded_from.begin(), folded_from.end());
     std::sort(made_by_normalization.begin(), made_by_normalization.end());

@@ -267,12 +267,28 @@ TEST(UnicodeTextTest, LineFolderKeepsTextAndFoldedTwin) {
       {"a byte that is no UTF-8", "Z\x81RICH \xD0\x9C", false, "ZüRICH ╨£", "zürich ╨£"},
       {"a line of code page 437", "Z\x81RICH", true, "ZüRICH", "zürich"},
       {"the Kelvin sign", "\u212A", false, "K", "k"},
+      {"the long s, of two bytes, folds to one", "Ma\u017Ft", false, "Ma\u017Ft", "mast"},
   };
   LineFolder folder;  // one folder for all: nothing stays from line to line
   for (const auto& c : cases) {
     folder.Take(c.bytes, c.cp437);
     EXPECT_EQ(folder.Text(), c.text) << c.name;
     EXPECT_EQ(folder.Folded(), c.folded) << c.name;
+  }
+}
+
+// The line folder's quick ways give what FoldCase gives, for every
+// character.
+TEST(UnicodeTextTest, LineFolderFoldsEveryCharacterAsFoldCase) {
+  LineFolder folder;
+  int wrong = 0;
+  for (char32_t c = 0x80; c < 0x30000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string line = "A" + Utf8(c);
+    folder.Take(line);
+    if (folder.Folded() != FoldCase(TextFromBytes(line)) && ++wrong <= 10) {
+      ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c);
+    }
   }
 }
 
