@@ -31,7 +31,7 @@ int CheckSet(const Command& c) {
   return kRigOk;
 }
 
-// Clears the running mark however the set ends.
+// Holds a flag up while a scope runs, however it ends.
 class RunningMark {
  public:
   explicit RunningMark(bool& flag) : flag_(flag) { flag_ = true; }
@@ -81,11 +81,7 @@ void RigctldServer::TakeEvents() {
 
 void RigctldServer::Serve(ProgramState& s) {
   if (!server_ || serving_) return;
-  serving_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{serving_};
+  RunningMark serving(serving_);
   TakeEvents();
   std::vector<int> ids;
   for (auto& [id, client] : clients_) {
