@@ -59,12 +59,14 @@ std::string FailureReason(const ProgramError& error) {
   return error.system_error != 0 ? SystemReason(error.system_error) : ErrorMessage(error.number);
 }
 
-std::string SaveFailureText(const ProgramError& error) {
-  return (error.file.empty() ? std::string(kSettingsFileName) : ShownName(error)) +
-         " not saved: " + FailureReason(error);
-}
-
 namespace {
+
+// Why a save of the settings failed: the file (the settings file unless the
+// error names another) and the system's reason.
+NotSaved SaveFailure(const ProgramError& error) {
+  const std::string why = " not saved: " + FailureReason(error);
+  return {error.file.empty() ? std::string(kSettingsFileName) : ShownName(error), why, why};
+}
 
 // The settings file could not be read at start-up: the run began from the
 // defaults, and saving them over it would lose every setting it holds.
@@ -75,6 +77,11 @@ NotSaved KeptUnread(const ProgramState& s) {
 
 }  // namespace
 
+std::string SaveFailureText(const ProgramError& error) {
+  const NotSaved failure = SaveFailure(error);
+  return failure.name + failure.on_terminal;
+}
+
 std::optional<NotSaved> SaveSettingsForExit(ProgramState& s) {
   // Bytes still in the port reach Frequency and Mode before they are saved.
   RunReceiveHandler(s);
@@ -83,9 +90,7 @@ std::optional<NotSaved> SaveSettingsForExit(ProgramState& s) {
   try {
     WriteSettings(s);
   } catch (const ProgramError& error) {
-    const std::string why = " not saved: " + FailureReason(error);
-    return NotSaved{error.file.empty() ? std::string(kSettingsFileName) : ShownName(error), why,
-                    why};
+    return SaveFailure(error);
   }
   return std::nullopt;
 }

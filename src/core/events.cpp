@@ -44,6 +44,10 @@ std::string ReadKeyWaiting(ProgramState& s) {
 }
 
 std::string ReadCommandKey(ProgramState& s) {
+  return ReadCommandKeyUntil(s, Platform::kNoDeadline);
+}
+
+std::string ReadCommandKeyUntil(ProgramState& s, double deadline) {
   for (;;) {
     std::string key = ReadKeyNoWait(s);
     if (!key.empty()) return key;
@@ -51,7 +55,8 @@ std::string ReadCommandKey(ProgramState& s) {
       RunRemoteSets(s);
       continue;
     }
-    WaitUntil(s, Platform::kNoDeadline);
+    if (!(s.io.Now() < deadline)) return {};
+    WaitUntil(s, deadline);
   }
 }
 

@@ -39,6 +39,8 @@ std::string ReadKeyWaiting(ProgramState& s);
 // Waits for one key at a key loop that takes commands (the scan screen):
 // remote sets are carried out meanwhile.
 std::string ReadCommandKey(ProgramState& s);
+// The same, giving up with "" once the clock reaches `deadline`.
+std::string ReadCommandKeyUntil(ProgramState& s, double deadline);
 
 // The remote control's share of the waits, when one is installed.
 void ServeRemote(ProgramState& s);

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/program_state.h"
+#include "library/frequency_text.h"
 #include "platform/files.h"
 
 namespace rcv {
@@ -69,6 +70,10 @@ bool WithinReach(const LockOutLine& line, std::int64_t hz) {
   if (line.kind != LockOutLine::Kind::kFrequency) return false;
   const std::int64_t distance = line.hz > hz ? line.hz - hz : hz - line.hz;
   return distance <= kLockOutReachHz;
+}
+
+bool LocksChannel(const LockOutLine& line, int channel) {
+  return line.kind == LockOutLine::Kind::kChannel && line.channel == channel;
 }
 
 }  // namespace
@@ -150,9 +155,8 @@ bool FrequencyLockedOut(const LockOutList& list, std::string_view frequency) {
 }
 
 bool ChannelLockedOut(const LockOutList& list, int channel) {
-  return std::any_of(list.lines.begin(), list.lines.end(), [channel](const LockOutLine& line) {
-    return line.kind == LockOutLine::Kind::kChannel && line.channel == channel;
-  });
+  return std::any_of(list.lines.begin(), list.lines.end(),
+                     [channel](const LockOutLine& line) { return LocksChannel(line, channel); });
 }
 
 std::set<int> LockedChannels(const LockOutList& list) {
@@ -176,16 +180,14 @@ bool RemoveFrequencyLockOuts(LockOutList& list, std::int64_t hz) {
 
 void AddChannelLockOut(LockOutList& list, int channel) {
   LockOutLine line;
-  line.text = "CH" + std::string(1, static_cast<char>('0' + channel / 10)) +
-              static_cast<char>('0' + channel % 10);
+  line.text = "CH" + ChannelText(channel);
   Understand(line, false);
   Append(list, std::move(line));
 }
 
 bool RemoveChannelLockOuts(LockOutList& list, int channel) {
-  return RemoveLines(list, [channel](const LockOutLine& line) {
-    return line.kind == LockOutLine::Kind::kChannel && line.channel == channel;
-  });
+  return RemoveLines(list,
+                     [channel](const LockOutLine& line) { return LocksChannel(line, channel); });
 }
 
 LockOutList ReadLockOutFile(const std::string& path, std::string& problem) {

@@ -8,8 +8,7 @@
 #include "link/receiver_silence.h"
 #include "link/reply_parsing.h"
 #include "link/serial_port.h"
-#include "screen/field_editing.h"
-#include "screen/layout.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -134,7 +133,7 @@ void ShowEchoNotice(ProgramState& s, bool missing) {
     text = "COM" + s.ComPort + " at " + s.BaudRate +
            " baud: no echo comes back from the line.  Ctrl-C leaves.";
   }
-  WriteKeepingCursor(s, kQuestionRow, 2, CenterText(text.substr(0, 78), 78));
+  ShowCentredNotice(s, text);
 }
 
 }  // namespace

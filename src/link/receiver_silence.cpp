@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "screen/field_editing.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -12,7 +12,6 @@ namespace {
 // Unanswered commands in a row before the notice: one may be lost to a
 // collision, three are a receiver that is not there.
 constexpr int kUnansweredBeforeNotice = 3;
-constexpr int kNoticeRow = 17;
 
 std::string SilenceText(const ProgramState& s) {
   char address[3];
@@ -20,24 +19,19 @@ std::string SilenceText(const ProgramState& s) {
   return std::string("The receiver at address ") + address + " does not answer: is it switched on?";
 }
 
-// Centred on row 17, the cursor left where it was (an edit may be under way).
-void WriteNoticeRow(ProgramState& s, const std::string& text) {
-  WriteKeepingCursor(s, kNoticeRow, 2, CenterText(text.substr(0, 78), 78));
-}
-
 }  // namespace
 
 void NoteUnanswered(ProgramState& s) {
   if (s.UnansweredCommands < kUnansweredBeforeNotice) ++s.UnansweredCommands;
   if (s.UnansweredCommands < kUnansweredBeforeNotice || s.SilenceNoticeShown) return;
-  WriteNoticeRow(s, SilenceText(s));
+  ShowCentredNotice(s, SilenceText(s));
   s.SilenceNoticeShown = true;
 }
 
 void NoteAnswer(ProgramState& s) {
   s.UnansweredCommands = 0;
   if (!s.SilenceNoticeShown) return;
-  WriteNoticeRow(s, "");
+  ShowCentredNotice(s, "");
   s.SilenceNoticeShown = false;
 }
 

@@ -158,25 +158,24 @@ struct HeardSignal {
 
 enum class Centring { kOnSignal, kLockedOut, kKey };
 
-// The centring, except that a signal whose centre is locked out is only
-// measured: the receiver is left above it, the user's step restored.
-Centring CentreUnlessLockedOut(ProgramState& s, HeardSignal& signal) {
+// The centring, the receiver on the signal at the start.  With
+// `pass_locked`, a signal whose centre is locked out is only measured: the
+// receiver is left above it.  The user's step is restored either way.
+Centring Centre(ProgramState& s, HeardSignal& signal, bool pass_locked) {
   IncrementKeeper keeper(s);
   // 1 kHz steps while the field keeps showing the user's step.
   s.Increment = kCentringStep;
+  Centring centring = Centring::kKey;
   // A key during either edge leaves the receiver where it got.
-  if (!FindEdges(s, signal.lo, signal.hi)) {
-    keeper.Restore();
-    return Centring::kKey;
+  if (FindEdges(s, signal.lo, signal.hi)) {
+    signal.centre = CentreOf(signal.lo, signal.hi);
+    centring = pass_locked && FrequencyLockedOut(s.LockOuts, signal.centre * 100)
+                   ? Centring::kLockedOut
+                   : Centring::kOnSignal;
+    if (centring == Centring::kOnSignal) SendFrequency(s, CentreText(signal.centre));
   }
-  signal.centre = CentreOf(signal.lo, signal.hi);
-  if (FrequencyLockedOut(s.LockOuts, signal.centre * 100)) {
-    keeper.Restore();
-    return Centring::kLockedOut;
-  }
-  SendFrequency(s, CentreText(signal.centre));
   keeper.Restore();
-  return Centring::kOnSignal;
+  return centring;
 }
 
 // Past the far edge of a signal passed by: the first frequency beyond it on
@@ -227,7 +226,7 @@ bool Seek(ProgramState& s, bool up, const ScanPacing& pacing) {
     // steps on it.
     if (FrequencyLockedOut(s.LockOuts, s.Frequency)) continue;
     HeardSignal signal;
-    switch (CentreUnlessLockedOut(s, signal)) {
+    switch (Centre(s, signal, /*pass_locked=*/true)) {
       case Centring::kOnSignal: LogSeekStop(s); return true;
       case Centring::kKey: LogSeekStop(s); return false;
       case Centring::kLockedOut:
@@ -251,14 +250,8 @@ bool SeekUp(ProgramState& s, ScanPacing pacing) { return Seek(s, true, pacing); 
 bool SeekDown(ProgramState& s, ScanPacing pacing) { return Seek(s, false, pacing); }
 
 void SignalCentre(ProgramState& s) {
-  IncrementKeeper keeper(s);
-  // 1 kHz steps while the field keeps showing the user's step.
-  s.Increment = kCentringStep;
-  // A key during either edge leaves the receiver where it got.
-  std::string lo;
-  std::string hi;
-  if (FindEdges(s, lo, hi)) SendFrequency(s, CentreText(CentreOf(lo, hi)));
-  keeper.Restore();
+  HeardSignal signal;
+  Centre(s, signal, /*pass_locked=*/false);
 }
 
 void ScanDwell(ProgramState& s) {

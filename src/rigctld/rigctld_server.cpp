@@ -1,5 +1,7 @@
 #include "rigctld/rigctld_server.h"
 
+#include <utility>
+
 #include "core/program_state.h"
 #include "radio/tuning.h"
 #include "rigctld/answers.h"
@@ -31,7 +33,7 @@ int CheckSet(const Command& c) {
   return kRigOk;
 }
 
-// Clears the running mark however the set ends.
+// Holds a flag up while a scope runs, however it ends.
 class RunningMark {
  public:
   explicit RunningMark(bool& flag) : flag_(flag) { flag_ = true; }
@@ -54,7 +56,7 @@ void RigctldServer::Start(ProgramState& s) {
 }
 
 void RigctldServer::Send(int id, const std::string& bytes) {
-  if (server_) server_->Send(id, bytes);
+  if (server_ && !bytes.empty()) server_->Send(id, bytes);
 }
 
 void RigctldServer::TakeEvents() {
@@ -81,22 +83,20 @@ void RigctldServer::TakeEvents() {
 
 void RigctldServer::Serve(ProgramState& s) {
   if (!server_ || serving_) return;
-  serving_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{serving_};
+  RunningMark serving(serving_);
   TakeEvents();
   std::vector<int> ids;
-  for (auto& [id, client] : clients_) {
+  for (const auto& [id, client] : clients_) ids.push_back(id);
+  for (int id : ids) {
+    Client& client = clients_.at(id);
+    std::string answers;
     // While the user is asked something, no set waits for him.
     if (s.PromptsOpen > 0 && client.waiting && !client.running) {
-      Send(id, Answer(*client.waiting, kRigRejected));
+      answers = Answer(*client.waiting, kRigRejected);
       client.waiting.reset();
     }
-    ids.push_back(id);
+    Advance(s, id, std::move(answers));
   }
-  for (int id : ids) Advance(s, id);
 }
 
 bool RigctldServer::SetWaiting() const {
@@ -106,44 +106,49 @@ bool RigctldServer::SetWaiting() const {
   return false;
 }
 
-void RigctldServer::Advance(ProgramState& s, int id) {
-  for (;;) {
-    const auto it = clients_.find(id);
-    if (it == clients_.end()) return;
-    Client& c = it->second;
-    if (c.waiting) return;
+void RigctldServer::Advance(ProgramState& s, int id, std::string answers) {
+  const auto it = clients_.find(id);
+  if (it == clients_.end()) return;
+  Client& c = it->second;
+  while (!c.waiting) {
     if (!c.has_line) {
       auto line = c.reader.NextLine();
-      if (!line) return;
+      if (!line) break;
       c.line = std::move(*line);
       c.at = 0;
       c.has_line = true;
     }
     std::optional<Command> command = NextCommand(c.line, c.at);
     if (!command) {
+      // A line's answers go out together, in one write.
       c.has_line = false;
+      Send(id, std::exchange(answers, {}));
       continue;
     }
     if (command->action == Action::kQuit) {
-      Send(id, "RPRT 0\n");
+      Send(id, answers + "RPRT 0\n");
       if (server_) server_->Close(id);
       clients_.erase(it);
       return;
     }
     if (!IsSet(command->action)) {
-      Send(id, Reply(s, *command));
-      continue;
-    }
-    const int code = CheckSet(*command);
-    if (code != kRigOk) {
-      Send(id, Answer(*command, code));
+      answers += Reply(s, *command);
+    } else if (const int code = CheckSet(*command); code != kRigOk) {
+      answers += Answer(*command, code);
     } else if (s.PromptsOpen > 0) {
-      Send(id, Answer(*command, kRigRejected));
+      answers += Answer(*command, kRigRejected);
     } else {
       c.waiting = std::move(command);
       c.order = next_order_++;
     }
+    // A long line of commands is answered as it goes, not gathered without
+    // bound.
+    if (answers.size() >= StreamServer::kMostHeldOutput) {
+      Send(id, answers);
+      answers.clear();
+    }
   }
+  Send(id, answers);
 }
 
 std::string RigctldServer::Reply(const ProgramState& s, const Command& c) const {
@@ -241,8 +246,7 @@ void RigctldServer::RunSets(ProgramState& s) {
       code = CarryOut(s, command);
     }
     if (!clients_.count(id)) continue;
-    Send(id, Answer(command, code));
-    Advance(s, id);
+    Advance(s, id, Answer(command, code));
   }
 }
 

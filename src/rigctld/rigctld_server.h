@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/remote_control.h"
+#include "library/listen_address.h"
 #include "platform/stream_server.h"
 #include "rigctld/command_reader.h"
-#include "library/listen_address.h"
 
 namespace rcv {
 
@@ -44,8 +44,9 @@ class RigctldServer : public RemoteControl {
 
   void TakeEvents();
   // Answers the client's commands in order until a set has to wait or its
-  // input runs out.
-  void Advance(ProgramState& s, int id);
+  // input runs out; `answers`, owed already, go out first.  The answers to
+  // one line go out together, however many commands it held.
+  void Advance(ProgramState& s, int id, std::string answers = {});
   // The answer to a command that is answered at once.
   std::string Reply(const ProgramState& s, const Command& command) const;
   // Runs a set; Hamlib's code for what became of it.

@@ -74,17 +74,12 @@ bool ChannelScan(ScanType type) {
 std::string PauseKey(ProgramState& s, PauseWatch& watch, bool& resume) {
   if (!Watched(s, watch)) return ReadCommandKey(s);
   for (;;) {
-    std::string key = ReadKeyNoWait(s);
+    std::string key = ReadCommandKeyUntil(s, watch.next_look);
     if (!key.empty()) return key;
-    if (RemoteSetWaiting(s)) {
-      RunRemoteSets(s);
-      continue;
-    }
-    if (s.io.Now() >= watch.next_look && LookAtSquelch(s, watch)) {
+    if (LookAtSquelch(s, watch)) {
       resume = true;
       return {};
     }
-    WaitUntil(s, watch.next_look);
   }
 }
 

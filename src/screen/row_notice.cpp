@@ -68,4 +68,9 @@ void EndKeyNotice(ProgramState& s) {
   s.KeyNoticeShown = false;
 }
 
+void ShowCentredNotice(ProgramState& s, const std::string& text) {
+  WriteKeepingCursor(s, kQuestionRow, kFirstColumn,
+                     CenterText(text.substr(0, static_cast<std::size_t>(kWidth)), kWidth));
+}
+
 }  // namespace rcv

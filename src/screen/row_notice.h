@@ -21,4 +21,9 @@ void ShowKeyNotice(ProgramState& s, const std::string& text);
 // Called by the key loops before they act on a key.
 void EndKeyNotice(ProgramState& s);
 
+// Shows `text` centred across row 17 (cut to the row's width), without
+// waiting and with the cursor left where it was (an edit may be under
+// way); "" blanks the row.
+void ShowCentredNotice(ProgramState& s, const std::string& text);
+
 }  // namespace rcv
