@@ -6,13 +6,13 @@
 #include "core/errors.h"
 #include "core/program_state.h"
 #include "library/frequency_text.h"
+#include "library/unicode_text.h"
 #include "platform/files.h"
 
 namespace rcv {
 namespace {
 
 constexpr char kDefaultLineEnd[] = "\r\n";  // as in the settings file
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -16,7 +16,6 @@ namespace rcv {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // ---------------------------------------------------------------- writing
 

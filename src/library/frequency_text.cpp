@@ -20,12 +20,16 @@ __extension__ typedef unsigned __int128 Wide;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
 // A whole number of hertz as 'dddd.dddddd'.
-std::string HertzText(std::uint64_t hz) {
+std::string FrequencyTextOf(std::uint64_t hz) {
   std::string digits = std::to_string(hz);
   if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
   return digits.substr(0, digits.size() - 6) + "." + digits.substr(digits.size() - 6);
 }
+
+namespace {
 
 // floor(f * 10^7) for 0 <= f < 2048, exactly: the double's own binary value
 // is scaled, so no decimal rounding happens on the way.
@@ -74,14 +78,14 @@ std::string FormatFrequency(double mhz) {
   if (mhz >= 0) {
     // Adding 0.1 Hz and cutting after the hertz digit, done on the exact
     // value of mhz: floor((floor(mhz * 10^7) + 1) / 10) hertz.
-    return HertzText((TenthsOfHertz(mhz) + 1) / 10);
+    return FrequencyTextOf((TenthsOfHertz(mhz) + 1) / 10);
   }
   // Below zero (a step down from the no-frequency text): a signed text that
   // the acceptance rule turns away.
   const double magnitude = std::min(-(mhz + 0.0000001), 9999.999999);
-  if (magnitude <= 0) return HertzText(0);
+  if (magnitude <= 0) return FrequencyTextOf(0);
   std::string text(1, '-');  // appended to: a literal before a string trips GCC 12's -Wrestrict
-  text += HertzText(static_cast<std::uint64_t>(magnitude * 1e6));
+  text += FrequencyTextOf(static_cast<std::uint64_t>(magnitude * 1e6));
   return text;
 }
 

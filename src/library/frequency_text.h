@@ -2,6 +2,7 @@
 // modes, and the pure arithmetic on them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ double NumericValue(std::string_view text);
 // 'dddd.dddddd' for 25 <= f < 1999 (truncated after 0.1 Hz is added);
 // '25000.00000' from 1999.0 up.
 std::string FormatFrequency(double mhz);
+// The frequency text of a whole number of hertz ('0145.500000'), with no
+// range rule: from 1999 MHz up too.
+std::string FrequencyTextOf(std::uint64_t hertz);
 // 25 <= floor(value) <= 1999.
 bool AcceptableFrequency(std::string_view text);
 // Five packed-BCD bytes, least significant first, thousands digit as 0.

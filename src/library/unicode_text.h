@@ -11,6 +11,9 @@
 
 namespace rcv {
 
+// The UTF-8 byte-order mark, which some editors put at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // One character of a text and the bytes it takes.  A byte that begins no
 // well-formed UTF-8 character is taken as its code-page-437 character.
 struct Character {

@@ -1,5 +1,6 @@
 #include "lists/list_import.h"
 
+#include "library/unicode_text.h"
 #include "lists/chirp_csv.h"
 #include "lists/gqrx_bookmarks.h"
 #include "lists/sdrpp_bookmarks.h"
@@ -7,8 +8,6 @@
 namespace rcv {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

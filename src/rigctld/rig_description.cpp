@@ -49,12 +49,6 @@ std::optional<std::uint64_t> HertzArgument(std::string_view text) {
   return static_cast<std::uint64_t>(hertz);
 }
 
-std::string FrequencyTextOf(std::uint64_t hertz) {
-  std::string digits = std::to_string(hertz);
-  if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
-  return digits.substr(0, digits.size() - 6) + "." + digits.substr(digits.size() - 6);
-}
-
 std::optional<std::uint64_t> HertzOf(std::string_view text) {
   bool fixed = text.size() == 11 && text[4] == '.';
   std::uint64_t hertz = 0;

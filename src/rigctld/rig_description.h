@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/frequency_text.h"
+
 namespace rcv {
 
 // The lowest and highest frequency the receiver is tuned to, in hertz.
@@ -17,9 +19,6 @@ inline constexpr std::uint64_t kHighestHertz = 1'999'999'999;
 // rounded to the hertz; nothing when it is no number or lies outside the
 // receiver's range.
 std::optional<std::uint64_t> HertzArgument(std::string_view text);
-
-// The FrequencyText of a number of hertz ("0145.500000").
-std::string FrequencyTextOf(std::uint64_t hertz);
 
 // The hertz of a FrequencyText; nothing for the no-frequency text or a text
 // that is no frequency.

@@ -8,6 +8,7 @@
 #include "rigctld/rig_description.h"
 #include "screen/field_editing.h"
 #include "screen/layout.h"
+#include "screen/row_notice.h"
 
 namespace rcv {
 namespace {
@@ -51,8 +52,7 @@ void RigctldServer::Start(ProgramState& s) {
   std::string reason;
   server_ = s.io.Listen(address_.host, address_.port, reason);
   if (server_) return;
-  const std::string text = "rigctld server not started: " + reason;
-  WriteKeepingCursor(s, kQuestionRow, 2, CenterText(text.substr(0, 78), 78));
+  ShowCentredNotice(s, "rigctld server not started: " + reason);
 }
 
 void RigctldServer::Send(int id, const std::string& bytes) {
