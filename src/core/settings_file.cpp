@@ -58,7 +58,11 @@ struct BadFile {};
 class LineReader {
  public:
   explicit LineReader(std::string bytes) : bytes_(std::move(bytes)) {
-    if (std::string_view(bytes_).starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+    // Every mark at the start is skipped: one kept as the start of the COM
+    // port text would be written at the file's start and read as a mark.
+    while (std::string_view(bytes_).substr(at_).starts_with(kByteOrderMark)) {
+      at_ += kByteOrderMark.size();
+    }
     const std::size_t lf = bytes_.find('\n', at_);
     crlf_ = lf != std::string::npos && lf > at_ && bytes_[lf - 1] == '\r';
   }

@@ -276,6 +276,12 @@ TEST_F(SettingsFileTest, ByteOrderMarkSkippedMarksComposedAsciiUnchanged) {
   EXPECT_EQ(s.ComPort, "2");
   WriteSettings(s);
   EXPECT_EQ(ReadFile("RCVDESK.CFG"), ascii);
+  // A mark written twice is no part of the COM port either.
+  WriteFile("RCVDESK.CFG", "\xEF\xBB\xBF\xEF\xBB\xBF" + ascii);
+  EXPECT_FALSE(ReadInto(s));
+  EXPECT_EQ(s.ComPort, "2");
+  WriteSettings(s);
+  EXPECT_EQ(ReadFile("RCVDESK.CFG"), ascii);
 
   WriteFile("RCVDESK.CFG", std::string(kHeader) +
                                " 7 0433.920000\r\n3\r\nL\xC3\xB3"
