@@ -384,7 +384,9 @@ void LineFolder::Take(std::string_view bytes, bool cp437) {
                                     ? tables->plane[ch.c]
                                     : SimpleFold(ch.c) | (MayNormalize(ch.c) ? kMayNormalize : 0);
     if ((entry & kMayNormalize) != 0) {
-      Decode(true);
+      // What is left has not been looked at yet: a bad byte further on
+      // makes the whole line code page 437.
+      Decode(IsUtf8(bytes.substr(at)));
       return;
     }
     const char32_t folded = entry;

@@ -266,6 +266,7 @@ TEST(UnicodeTextTest, LineFolderKeepsTextAndFoldedTwin) {
       {"decomposed", "Lo\u0301dz\u0301", false, "Lódź", "lódź"},
       {"a byte that is no UTF-8", "Z\x81RICH \xD0\x9C", false, "ZüRICH ╨£", "zürich ╨£"},
       {"a line of code page 437", "Z\x81RICH", true, "ZüRICH", "zürich"},
+      {"a mark, then a byte that is no UTF-8", "o\xCC\x81\x81", false, "o╠üü", "o╠üü"},
       {"the Kelvin sign", "\u212A", false, "K", "k"},
       {"the long s, of two bytes, folds to one", "Ma\u017Ft", false, "Ma\u017Ft", "mast"},
   };
